@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the program, the simulator and the tests need.
+set -euo pipefail
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+fi
+
+packages=(
+    # build
+    g++ cmake ninja-build make pkg-config clang-format
+    # libraries
+    qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev libgmock-dev googletest
+    # running the program under a real or virtual display, screenshots
+    xvfb xdotool imagemagick fonts-dejavu-core
+    # independent Modbus peers for the interoperability tests
+    socat python3 python3-pymodbus python3-serial python3-serial-asyncio mbpoll libmodbus-dev
+)
+
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq -o DPkg::Lock::Timeout=120
+$sudo apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=120 "${packages[@]}"

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QFlags>
+#include <QString>
+
+// Every question the program puts to the operator (message boxes, open and save file dialogs) goes through
+// OperatorDialogs. The program installs the Qt implementation; tests install a scripted fake that records each
+// question and answers it, so no test ever waits on a real modal window.
+
+enum class DialogIcon { None, Information, Warning, Error, Question };
+
+enum class DialogButton : unsigned { None = 0x00, Ok = 0x01, Cancel = 0x02, Yes = 0x04, No = 0x08 };
+Q_DECLARE_FLAGS(DialogButtons, DialogButton)
+Q_DECLARE_OPERATORS_FOR_FLAGS(DialogButtons)
+
+struct MessageRequest {
+    QString text{};
+    QString caption{};
+    DialogIcon icon = DialogIcon::None;
+    DialogButtons buttons = DialogButton::Ok;
+
+    bool operator==(const MessageRequest&) const = default;
+};
+
+enum class FileDialogKind { Open, Save };
+
+struct FileDialogRequest {
+    FileDialogKind kind = FileDialogKind::Open;
+    QString title{};
+    // Filter in the "Description|*.ext|Description|*.ext" form the operator sees as a list of choices.
+    QString filter{};
+    int filterIndex = 0;
+    QString defaultExtension{};
+    QString initialDirectory{};
+    QString initialName{};
+    // Save dialogs only: ask before replacing an existing file.
+    bool confirmOverwrite = true;
+
+    bool operator==(const FileDialogRequest&) const = default;
+};
+
+struct FileDialogAnswer {
+    bool accepted = false;
+    QString path{};
+    int filterIndex = 0;
+};
+
+class OperatorDialogs {
+public:
+    virtual ~OperatorDialogs() = default;
+
+    // Shows a modal message and returns the button the operator pressed (one of request.buttons).
+    virtual DialogButton showMessage(const MessageRequest& request) = 0;
+
+    // Shows a modal open or save dialog; a cancelled dialog answers accepted == false.
+    virtual FileDialogAnswer chooseFile(const FileDialogRequest& request) = 0;
+};
+
+// Readable forms for logs and test failure messages.
+QString toString(DialogIcon icon);
+QString buttonsToString(DialogButtons buttons);
+QString toString(const MessageRequest& request);
+QString toString(const FileDialogRequest& request);

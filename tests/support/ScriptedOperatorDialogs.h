@@ -1,0 +1,42 @@
+#pragma once
+
+#include "OperatorDialogs.h"
+
+#include <QList>
+#include <QMutex>
+#include <QStringList>
+#include <variant>
+
+// The operator as a script: each expected question is queued with its answer. A question that differs from the
+// next expected one, or that comes when nothing is expected, is recorded as a problem and answered with the
+// most cautious choice (No, Cancel, or a cancelled file dialog). Tests check problems() once at the end.
+// Thread-safe, since platform errors of the link may be reported from its worker thread.
+class ScriptedOperatorDialogs : public OperatorDialogs {
+public:
+    void expectMessage(const MessageRequest& request, DialogButton answer);
+    void expectFileDialog(const FileDialogRequest& request, const FileDialogAnswer& answer);
+
+    DialogButton showMessage(const MessageRequest& request) override;
+    FileDialogAnswer chooseFile(const FileDialogRequest& request) override;
+
+    // Every question asked so far, in order, in readable form.
+    QStringList asked() const;
+    // Unexpected or mismatched questions, and expected questions never asked; empty when the script was followed.
+    QStringList problems() const;
+
+private:
+    struct ExpectedMessage {
+        MessageRequest request;
+        DialogButton answer;
+    };
+    struct ExpectedFile {
+        FileDialogRequest request;
+        FileDialogAnswer answer;
+    };
+    using Expected = std::variant<ExpectedMessage, ExpectedFile>;
+
+    mutable QMutex m_mutex;
+    QList<Expected> m_expected;
+    QStringList m_asked;
+    QStringList m_problems;
+};
