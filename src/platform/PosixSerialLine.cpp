@@ -1,0 +1,241 @@
+#include "PosixSerialLine.h"
+
+#include "SerialBaudRate.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// Device majors of Unix98 pseudo-terminal slaves (/dev/pts/N).
+constexpr unsigned PtySlaveMajorFirst = 136;
+constexpr unsigned PtySlaveMajorLast = 143;
+
+bool standardSpeed(int baudRate, speed_t& speed) {
+    static constexpr struct {
+        int rate;
+        speed_t speed;
+    } table[] = {{1200, B1200},   {2400, B2400},   {4800, B4800},     {9600, B9600},    {19200, B19200},
+                 {38400, B38400}, {57600, B57600}, {115200, B115200}, {230400, B230400}};
+    for (const auto& entry : table) {
+        if (entry.rate == baudRate) {
+            speed = entry.speed;
+            return true;
+        }
+    }
+    return false;
+}
+
+int errorOf(int result) {
+    return result == 0 ? 0 : errno;
+}
+
+} // namespace
+
+PosixSerialLine::PosixSerialLine() {
+    if (pipe2(m_cancel, O_NONBLOCK | O_CLOEXEC) != 0) {
+        m_cancel[0] = -1;
+        m_cancel[1] = -1;
+    }
+}
+
+PosixSerialLine::~PosixSerialLine() {
+    close();
+    for (const int fd : m_cancel) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+int PosixSerialLine::open(const std::string& devicePath) {
+    close();
+    const int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    // The flock also keeps out other processes running as root, which TIOCEXCL does not.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || !isatty(fd)) {
+        const int error = errno == EWOULDBLOCK ? EBUSY : errno;
+        ::close(fd);
+        return error;
+    }
+    ioctl(fd, TIOCEXCL);
+    struct stat info {};
+    m_pseudoTerminal =
+        fstat(fd, &info) == 0 && major(info.st_rdev) >= PtySlaveMajorFirst && major(info.st_rdev) <= PtySlaveMajorLast;
+    // Writes block until everything is queued; reads never block (poll() does the waiting).
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    serial_struct serial{};
+    if (ioctl(fd, TIOCGSERIAL, &serial) == 0) {
+        serial.flags |= ASYNC_LOW_LATENCY;
+        ioctl(fd, TIOCSSERIAL, &serial);
+    }
+    m_fd = fd;
+    drainCancel();
+    return 0;
+}
+
+void PosixSerialLine::close() {
+    if (m_fd < 0)
+        return;
+    tcflush(m_fd, TCIOFLUSH);
+    ioctl(m_fd, TIOCNXCL);
+    flock(m_fd, LOCK_UN);
+    ::close(m_fd);
+    m_fd = -1;
+    m_pseudoTerminal = false;
+}
+
+int PosixSerialLine::configure(const SerialLineSettings& settings) {
+    if (m_fd < 0)
+        return EBADF;
+    termios tio{};
+    if (tcgetattr(m_fd, &tio) != 0)
+        return errno;
+    cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD;
+    tio.c_cflag &= ~(CRTSCTS | CSIZE | PARENB | PARODD | CSTOPB);
+    tio.c_cflag |= settings.dataBits == 7 ? CS7 : CS8;
+    if (settings.stopBits == 2)
+        tio.c_cflag |= CSTOPB;
+    // A pseudo-terminal refuses parity; the simulator on the other side does not check it anyway.
+    if (!m_pseudoTerminal && settings.parity != 'N')
+        tio.c_cflag |= settings.parity == 'O' ? PARENB | PARODD : PARENB;
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    speed_t speed = B9600;
+    const bool standard = standardSpeed(settings.baudRate, speed);
+    if (standard)
+        cfsetspeed(&tio, speed);
+    if (tcsetattr(m_fd, TCSANOW, &tio) != 0)
+        return errno;
+    if (!standard && !m_pseudoTerminal) {
+        if (const int error = setArbitraryBaudRate(m_fd, settings.baudRate); error != 0)
+            return error;
+    }
+    if (!m_pseudoTerminal) {
+        const int dtr = TIOCM_DTR;
+        if (ioctl(m_fd, TIOCMBIS, &dtr) != 0)
+            return errno;
+    }
+    return 0;
+}
+
+int PosixSerialLine::enableDriverRts() {
+    if (m_fd < 0)
+        return EBADF;
+    serial_rs485 rs485{};
+    rs485.flags = SER_RS485_ENABLED | SER_RS485_RTS_ON_SEND;
+    return errorOf(ioctl(m_fd, TIOCSRS485, &rs485));
+}
+
+int PosixSerialLine::setRts(bool raised) {
+    if (m_fd < 0)
+        return EBADF;
+    if (m_pseudoTerminal)
+        return 0;
+    const int rts = TIOCM_RTS;
+    return errorOf(ioctl(m_fd, raised ? TIOCMBIS : TIOCMBIC, &rts));
+}
+
+int PosixSerialLine::setTimeouts(const SerialTimeouts& timeouts) {
+    if (m_fd < 0)
+        return EBADF;
+    m_timeouts = timeouts;
+    return 0;
+}
+
+int PosixSerialLine::read(std::uint8_t* buffer, int capacity, int& received) {
+    using Clock = std::chrono::steady_clock;
+    received = 0;
+    if (m_fd < 0)
+        return EBADF;
+    const auto total = std::chrono::milliseconds(m_timeouts.readTotalConstant) +
+                       std::chrono::milliseconds(m_timeouts.readTotalMultiplier) * capacity;
+    const bool limited = total.count() > 0;
+    const auto deadline = Clock::now() + total;
+    while (received < capacity) {
+        int wait = -1;
+        if (limited) {
+            const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            if (remaining.count() <= 0)
+                break;
+            wait = static_cast<int>(remaining.count());
+        }
+        // The interval runs from the last byte received, which is the moment of the previous poll's return.
+        if (received > 0 && m_timeouts.readInterval > 0)
+            wait = wait < 0 ? static_cast<int>(m_timeouts.readInterval)
+                            : std::min(wait, static_cast<int>(m_timeouts.readInterval));
+        pollfd fds[2] = {{.fd = m_fd, .events = POLLIN, .revents = 0},
+                         {.fd = m_cancel[0], .events = POLLIN, .revents = 0}};
+        const int ready = poll(fds, 2, wait);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (ready == 0)
+            break;
+        if (fds[1].revents != 0) {
+            drainCancel();
+            break;
+        }
+        if (fds[0].revents & POLLIN) {
+            const ssize_t count = ::read(m_fd, buffer + received, static_cast<size_t>(capacity - received));
+            if (count < 0 && errno != EINTR && errno != EAGAIN)
+                return errno;
+            // Readable but empty: the line was hung up (a USB adapter pulled, the pseudo-terminal's master closed).
+            if (count == 0)
+                return EIO;
+            if (count > 0)
+                received += static_cast<int>(count);
+        } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            return EIO;
+        }
+    }
+    return 0;
+}
+
+void PosixSerialLine::cancelRead() {
+    if (m_cancel[1] >= 0) {
+        const char wake = 1;
+        [[maybe_unused]] const ssize_t ignored = ::write(m_cancel[1], &wake, 1);
+    }
+}
+
+void PosixSerialLine::drainCancel() {
+    char sink[16];
+    while (m_cancel[0] >= 0 && ::read(m_cancel[0], sink, sizeof sink) > 0) {
+    }
+}
+
+int PosixSerialLine::write(const std::uint8_t* data, int length, int& written) {
+    written = 0;
+    if (m_fd < 0)
+        return EBADF;
+    while (written < length) {
+        const ssize_t count = ::write(m_fd, data + written, static_cast<size_t>(length - written));
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        written += static_cast<int>(count);
+    }
+    return errorOf(tcdrain(m_fd));
+}
+
+void PosixSerialLine::purgeReceive() {
+    if (m_fd >= 0)
+        tcflush(m_fd, TCIFLUSH);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "SerialLine.h"
+
+// SerialLine over a POSIX tty: termios for the line settings, poll() for the read time-outs, tcdrain() for the
+// end of transmission, a flock and TIOCEXCL for exclusive use, and the driver's low-latency mode where it has one
+// (USB adapters otherwise hold received bytes back for up to 16 ms). Pseudo-terminals (the slave simulator and the
+// tests) are recognised and the settings they cannot carry are ignored.
+class PosixSerialLine : public SerialLine {
+public:
+    PosixSerialLine();
+    ~PosixSerialLine() override;
+    PosixSerialLine(const PosixSerialLine&) = delete;
+    PosixSerialLine& operator=(const PosixSerialLine&) = delete;
+
+    int open(const std::string& devicePath) override;
+    bool isOpen() const override { return m_fd >= 0; }
+    void close() override;
+    int configure(const SerialLineSettings& settings) override;
+    int enableDriverRts() override;
+    int setRts(bool raised) override;
+    int setTimeouts(const SerialTimeouts& timeouts) override;
+    SerialTimeouts timeouts() const override { return m_timeouts; }
+    int read(std::uint8_t* buffer, int capacity, int& received) override;
+    void cancelRead() override;
+    int write(const std::uint8_t* data, int length, int& written) override;
+    void purgeReceive() override;
+
+    bool isPseudoTerminal() const { return m_pseudoTerminal; }
+
+private:
+    void drainCancel();
+
+    int m_fd = -1;
+    bool m_pseudoTerminal = false;
+    SerialTimeouts m_timeouts{};
+    // A byte written to m_cancel[1] wakes a blocked poll() in read().
+    int m_cancel[2] = {-1, -1};
+};
