@@ -1,0 +1,396 @@
+#include "DarizForm.h"
+
+#include "ModelCatalogue.h"
+#include "OperatorDialogs.h"
+#include "ProgramVersion.h"
+#include "StartUpForm.h"
+#include "StatusPanelBar.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+
+constexpr int clientWidth = 782;
+constexpr int clientHeight = 563;
+constexpr int borderWidth = 5;
+constexpr int topPanelHeight = 105;
+constexpr int pageSpacing = 10;
+constexpr int aboutPanelLeft = 300 + 370;
+
+const QString noDeviceText = QStringLiteral(" Current Device: no device detected");
+const QString noStatusText = QStringLiteral(" Status: no device detected");
+
+QString homeHelpText() {
+    return QStringLiteral("Please connect your device to the communications bus and click 'Connect Device' to identify "
+                          "the model, revision and serial number.") +
+           QStringLiteral("\r\nAfter correct identification, you have the possiblity to load and save a configuration "
+                          "on your PC and to up- and download settings to and from the device.") +
+           QStringLiteral("\r\nClick 'Port Setup' to change e.g. communications port, speed, protocol and bus "
+                          "address.") +
+           QStringLiteral("\r\n") +
+           QStringLiteral("\r\nBy selecting Offline Configuration, you are able to create a custom configuration "
+                          "which you can save to your PC. Once you have succesfully connected your device, you can "
+                          "load your custom configuration and download it to the unit.") +
+           QStringLiteral("\r\nTo enter Offline Configuration, please select your model and (if applicable) firmware "
+                          "revision, and click 'Enter offline configuration'.");
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const char* caption) {
+    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+// Holds off the operator's tab-change handlers while code changes pages, also when the change throws.
+class CodeChangesPage {
+public:
+    explicit CodeChangesPage(int& counter) : m_counter(counter) { ++m_counter; }
+    ~CodeChangesPage() { --m_counter; }
+    CodeChangesPage(const CodeChangesPage&) = delete;
+    CodeChangesPage& operator=(const CodeChangesPage&) = delete;
+
+private:
+    int& m_counter;
+};
+
+} // namespace
+
+TDarizForm::TDarizForm(OperatorDialogs& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_dialogs(dialogs) {
+    setObjectName(QStringLiteral("DarizForm"));
+    setWindowTitle(QStringLiteral("Duzozar"));
+    setWindowIcon(QIcon(drawLogo(64)));
+    // Tahoma is asked for by name; where it is missing, fontconfig substitutes a similar sans-serif face.
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPixelSize(12);
+    setFont(tahoma);
+    setFixedSize(clientWidth, clientHeight);
+
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(borderWidth, borderWidth, borderWidth, borderWidth);
+    m_layout->setSpacing(0);
+    buildTopPanel(m_layout);
+    m_layout->addSpacing(pageSpacing);
+    buildPages(m_layout);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    SettingsFilePath = settingsFilePathFor(QCoreApplication::applicationFilePath());
+}
+
+TDarizForm::~TDarizForm() = default;
+
+void TDarizForm::buildTopPanel(QVBoxLayout* layout) {
+    GroupBox1 = new QGroupBox(this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setFixedHeight(topPanelHeight);
+    layout->addWidget(GroupBox1);
+
+    DownloadButton = makeButton(GroupBox1, "DownloadButton", "Read device");
+    UploadButton = makeButton(GroupBox1, "UploadButton", "Write to device");
+    LoadConfigButton = makeButton(GroupBox1, "LoadConfigButton", "Load Config.");
+    LoadDefaultButton = makeButton(GroupBox1, "LoadDefaultButton", "Default Config.");
+    SaveConfigButtonNew = makeButton(GroupBox1, "SaveConfigButtonNew", "Save Config.");
+    SaveConfigButton = makeButton(GroupBox1, "SaveConfigButton", "Save Config.");
+    SaveConfigButton->hide();
+    int left = 10;
+    for (QPushButton* button :
+         {DownloadButton, UploadButton, LoadConfigButton, LoadDefaultButton, SaveConfigButtonNew}) {
+        button->setGeometry(left, 14, 120, 32);
+        left += 128;
+    }
+    SaveConfigButton->setGeometry(left, 14, 120, 32);
+
+    StatusBar1 = new StatusPanelBar(GroupBox1);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setGeometry(10, 60, 752, 35);
+    StatusBar1->setBorderWidth(5);
+    QFont bold = font();
+    bold.setBold(true);
+    StatusBar1->setFont(bold);
+    StatusBar1->setPanels({
+        {.width = 300, .alignment = Qt::AlignLeft, .text = noDeviceText},
+        {.width = 370, .alignment = Qt::AlignLeft, .text = noStatusText},
+        {.width = 74, .alignment = Qt::AlignHCenter, .text = QStringLiteral("About...")},
+    });
+    connect(StatusBar1, &StatusPanelBar::mouseDown, this, &TDarizForm::StatusBar1MouseDown);
+    connect(StatusBar1, &StatusPanelBar::mouseMove, this, &TDarizForm::StatusBar1MouseMove);
+    connect(StatusBar1, &StatusPanelBar::mouseUp, this, &TDarizForm::StatusBar1MouseUp);
+    connect(StatusBar1, &StatusPanelBar::clicked, this, &TDarizForm::StatusBar1Click);
+}
+
+void TDarizForm::buildPages(QVBoxLayout* layout) {
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    layout->addWidget(PageControl1, 1);
+    for (const PageInfo& info : ModelCatalogue::pages()) {
+        auto* sheet = new QWidget(PageControl1);
+        sheet->setObjectName(info.objectName);
+        PageControl1->addTab(sheet, info.caption);
+        m_pages.insert(info.objectName, sheet);
+    }
+    m_activePage = PageControl1->currentWidget();
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TDarizForm::currentPageChanged);
+
+    buildHomePage(page(QString::fromLatin1(ModelCatalogue::homePage)));
+
+    QWidget* runtime = page(QStringLiteral("RuntimeSheet"));
+    RefeshButton = makeButton(runtime, "RefeshButton", "Refresh");
+    ClearTotalButton = makeButton(runtime, "ClearTotalButton", "Clear Total");
+    RefeshButton->setGeometry(20, 340, 120, 32);
+    ClearTotalButton->setGeometry(150, 340, 120, 32);
+}
+
+void TDarizForm::buildHomePage(QWidget* home) {
+    ModelLabel = new QLabel(home);
+    ModelLabel->setObjectName(QStringLiteral("ModelLabel"));
+    ModelLabel->setWordWrap(true);
+    ModelLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    auto* offlineBox = new QGroupBox(QStringLiteral(" Offline Configuration "), home);
+    offlineBox->setObjectName(QStringLiteral("OfflineBox"));
+    ModelBox = new QComboBox(offlineBox);
+    ModelBox->setObjectName(QStringLiteral("ModelBox"));
+    for (const ModelInfo& model : ModelCatalogue::models())
+        ModelBox->addItem(model.text);
+    ModelBox->setCurrentIndex(-1);
+    RevisionBox = new QComboBox(offlineBox);
+    RevisionBox->setObjectName(QStringLiteral("RevisionBox"));
+    RevisionBox->addItem(QStringLiteral("Any revision"));
+    RevisionBox->setCurrentIndex(0);
+    RevisionBox->setEnabled(false);
+    OfflineButton = makeButton(offlineBox, "OfflineButton", "Enter offline configuration");
+    FactoryConfigButton = makeButton(offlineBox, "FactoryConfigButton", "Factory Config.");
+    SaveDefaultButton = makeButton(offlineBox, "SaveDefaultButton", "Save Default");
+    connect(OfflineButton, &QPushButton::clicked, this, &TDarizForm::OfflineButtonClick);
+
+    auto* offlineLayout = new QGridLayout(offlineBox);
+    offlineLayout->addWidget(new QLabel(QStringLiteral("Model:"), offlineBox), 0, 0);
+    offlineLayout->addWidget(ModelBox, 0, 1);
+    offlineLayout->addWidget(new QLabel(QStringLiteral("Revision:"), offlineBox), 1, 0);
+    offlineLayout->addWidget(RevisionBox, 1, 1);
+    offlineLayout->addWidget(OfflineButton, 0, 2);
+    offlineLayout->addWidget(FactoryConfigButton, 1, 2);
+    offlineLayout->addWidget(SaveDefaultButton, 2, 2);
+    offlineLayout->setColumnStretch(1, 1);
+    OfflineButton->setMinimumWidth(190);
+
+    ConnectButton = makeButton(home, "ConnectButton", "Connect device");
+    ModbusButton = makeButton(home, "ModbusButton", "Port Setup");
+    RestartButton = makeButton(home, "RestartButton", "Restart device");
+    LogdataButton = makeButton(home, "LogdataButton", "Read log data");
+    CommunicButton = makeButton(home, "CommunicButton", "Communication Setup");
+    CommunicButton->hide();
+    auto* deviceButtons = new QVBoxLayout;
+    for (QPushButton* button : {ConnectButton, ModbusButton, RestartButton, LogdataButton, CommunicButton}) {
+        button->setMinimumWidth(160);
+        deviceButtons->addWidget(button);
+    }
+    deviceButtons->addStretch(1);
+
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(offlineBox, 1);
+    lower->addSpacing(20);
+    lower->addLayout(deviceButtons);
+
+    auto* layout = new QVBoxLayout(home);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(12);
+    layout->addWidget(ModelLabel);
+    layout->addLayout(lower);
+    layout->addStretch(1);
+}
+
+void TDarizForm::FormCreate() {
+    VersionText = versionText(ReadFileVersion());
+
+    auto splash = std::make_unique<TStartUpForm>(this, VersionText);
+    splash->show();
+    QCoreApplication::processEvents();
+
+    UpdatingValues = false;
+    ClockChanged = false;
+    TuneMinCalibrated = false;
+    TuneMaxCalibrated = false;
+    DeviceMode = -1;
+
+    SelectModel(QString(), 0);
+
+    // The splash stays up for at least one timer interval; its timer fires from inside this loop.
+    while (splash->Timer1.isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    splash->close();
+    splash.reset();
+
+    ModelLabel->setText(homeHelpText());
+    UpdateModeControls();
+}
+
+bool TDarizForm::SelectModel(const QString& modelText, int firmwareVersion) {
+    const CodeChangesPage guard(m_pageChangesFromCode);
+    const std::optional<ModelInfo> model = ModelCatalogue::find(modelText);
+    const QStringList shown = model ? ModelCatalogue::pagesShown(*model) : QStringList();
+    const QString home = QString::fromLatin1(ModelCatalogue::homePage);
+    for (const PageInfo& info : ModelCatalogue::pages()) {
+        if (info.objectName != home)
+            setPageVisible(info.objectName, shown.contains(info.objectName));
+    }
+    DefaultConfigName = model ? ModelCatalogue::defaultConfigName(model->text, firmwareVersion) : QString();
+
+    setPageVisible(home, true);
+    PageControl1->setCurrentWidget(page(home));
+    m_activePage = PageControl1->currentWidget();
+    setPageHighlighted(home, true);
+    return model.has_value();
+}
+
+void TDarizForm::UpdateModeControls() {
+    const bool none = DeviceMode == -1;
+    const bool offline = DeviceMode == 0;
+    const bool connected = !none && !offline;
+
+    OfflineButton->setText(offline ? QStringLiteral("Leave offline configuration")
+                                   : QStringLiteral("Enter offline configuration"));
+    ConnectButton->setText(connected ? QStringLiteral("Release device") : QStringLiteral("Connect device"));
+    ModelBox->setEnabled(none);
+    RevisionBox->setEnabled(false);
+    LoadDefaultButton->setEnabled(!none);
+    LoadConfigButton->setEnabled(!none);
+    SaveConfigButtonNew->setEnabled(!none);
+    UploadButton->setEnabled(connected);
+    DownloadButton->setEnabled(connected);
+    ConnectButton->setEnabled(!offline);
+    CommunicButton->setEnabled(!offline);
+    RestartButton->setEnabled(connected);
+    LogdataButton->setEnabled(connected && LogCapable);
+    OfflineButton->setEnabled(!connected);
+    FactoryConfigButton->setEnabled(offline);
+    SaveDefaultButton->setEnabled(offline);
+    RefeshButton->setEnabled(connected);
+    ClearTotalButton->setEnabled(connected);
+}
+
+void TDarizForm::OfflineButtonClick() {
+    if (DeviceMode == 0) {
+        DeviceMode = -1;
+        SelectModel(QString(), 0);
+    } else if (ModelBox->currentIndex() < 0) {
+        m_dialogs.showMessage(MessageRequest{.text = QStringLiteral("You have not selected a device for offline "
+                                                                    "configuration."),
+                                             .caption = QStringLiteral("Please select device"),
+                                             .icon = DialogIcon::None,
+                                             .buttons = DialogButton::Ok});
+    } else if (SelectModel(ModelBox->currentText(), 0)) {
+        DeviceMode = 0;
+    }
+    UpdateModeControls();
+}
+
+void TDarizForm::PageControl1Changing(QWidget* leaving) {
+    if (leaving)
+        setPageHighlighted(leaving->objectName(), false);
+}
+
+void TDarizForm::PageControl1Change() {
+    if (QWidget* active = PageControl1->currentWidget())
+        setPageHighlighted(active->objectName(), true);
+}
+
+void TDarizForm::currentPageChanged() {
+    QWidget* active = PageControl1->currentWidget();
+    if (m_pageChangesFromCode == 0 && active != m_activePage) {
+        PageControl1Changing(m_activePage);
+        PageControl1Change();
+    }
+    m_activePage = active;
+}
+
+void TDarizForm::StatusBar1MouseDown(int x, int y) {
+    AboutHit = x >= aboutPanelLeft && x < StatusBar1->width() && y >= 0 && y < StatusBar1->height();
+}
+
+void TDarizForm::StatusBar1MouseMove(int x, int y) {
+    StatusBar1MouseDown(x, y);
+}
+
+void TDarizForm::StatusBar1MouseUp(int x, int y) {
+    StatusBar1MouseDown(x, y);
+}
+
+void TDarizForm::StatusBar1Click() {
+    if (!AboutHit)
+        return;
+    TStartUpForm about(this, VersionText);
+    about.SplashMode = false;
+    about.exec();
+}
+
+QString TDarizForm::statusPanelText(int index) const {
+    return StatusBar1->panelText(index);
+}
+
+void TDarizForm::setStatusPanelText(int index, const QString& text) {
+    StatusBar1->setPanelText(index, text);
+}
+
+QWidget* TDarizForm::page(const QString& objectName) const {
+    return m_pages.value(objectName);
+}
+
+bool TDarizForm::isPageVisible(const QString& objectName) const {
+    const int index = PageControl1->indexOf(page(objectName));
+    return index >= 0 && PageControl1->isTabVisible(index);
+}
+
+void TDarizForm::setPageVisible(const QString& objectName, bool visible) {
+    const int index = PageControl1->indexOf(page(objectName));
+    if (index >= 0)
+        PageControl1->setTabVisible(index, visible);
+}
+
+void TDarizForm::setActivePage(const QString& objectName) {
+    if (!isPageVisible(objectName))
+        return;
+    const CodeChangesPage guard(m_pageChangesFromCode);
+    PageControl1->setCurrentWidget(page(objectName));
+    m_activePage = PageControl1->currentWidget();
+}
+
+bool TDarizForm::isPageHighlighted(const QString& objectName) const {
+    return m_highlighted.contains(page(objectName));
+}
+
+void TDarizForm::setPageHighlighted(const QString& objectName, bool highlighted) {
+    QWidget* sheet = page(objectName);
+    const int index = PageControl1->indexOf(sheet);
+    if (index < 0)
+        return;
+    if (highlighted)
+        m_highlighted.insert(sheet);
+    else
+        m_highlighted.remove(sheet);
+    PageControl1->tabBar()->setTabTextColor(index, highlighted ? palette().color(QPalette::Highlight) : QColor());
+}
+
+void TDarizForm::setModbusStatusBar(QWidget* bar) {
+    delete m_modbusStatusBar;
+    m_modbusStatusBar = bar;
+    if (bar) {
+        bar->setParent(this);
+        m_layout->addWidget(bar);
+    }
+}

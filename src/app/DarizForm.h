@@ -1,0 +1,113 @@
+#pragma once
+
+#include "DarizState.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+class OperatorDialogs;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
+class StatusPanelBar;
+
+// The main window: the transfer and file buttons with the status bar on top, the parameter pages below. Its shared
+// fields (TDarizState) are what the rest of the program reads and writes.
+//
+// Pages are plain widgets created once, one per tab, in tab order; fill them in place (page() returns them) rather
+// than replacing them, so tab visibility, highlighting and the page set keep working.
+class TDarizForm : public QWidget, public TDarizState {
+    Q_OBJECT
+
+public:
+    explicit TDarizForm(OperatorDialogs& dialogs, QWidget* parent = nullptr);
+    ~TDarizForm() override;
+
+    // The last mouse position seen over StatusBar1 lay on its "About..." panel.
+    bool AboutHit = false;
+    // "Version: a.b (build: c.d)", built by FormCreate.
+    QString VersionText{};
+    // The port settings file: the program file's path with ".ini" as extension.
+    QString SettingsFilePath{};
+
+    // The start-up sequence: version text, splash, initial state, HOME only, help text, mode controls.
+    void FormCreate();
+
+    // Applies the model's page set and default configuration name and shows HOME; false for an unknown model text.
+    bool SelectModel(const QString& modelText, int firmwareVersion);
+    // Button captions and enabled states from DeviceMode and LogCapable.
+    void UpdateModeControls();
+    void OfflineButtonClick();
+
+    // Tab changes made by the operator: the tab being left loses its highlight, the new one gains it.
+    void PageControl1Changing(QWidget* leaving);
+    void PageControl1Change();
+
+    void StatusBar1MouseDown(int x, int y);
+    void StatusBar1MouseMove(int x, int y);
+    void StatusBar1MouseUp(int x, int y);
+    // Opens the about box when the last position seen was on the "About..." panel.
+    void StatusBar1Click();
+
+    // Panels of StatusBar1: 0 the current instrument, 1 the operation status, 2 "About...".
+    QString statusPanelText(int index) const;
+    void setStatusPanelText(int index, const QString& text);
+
+    // A page by object name (ConfigurationSheet, RuntimeSheet, ...); nullptr for an unknown name.
+    QWidget* page(const QString& objectName) const;
+    bool isPageVisible(const QString& objectName) const;
+    // Makes a shown page active without running the operator's tab-change handlers.
+    void setActivePage(const QString& objectName);
+    // The highlight marks the active page, and the page being transferred during a device read or write.
+    bool isPageHighlighted(const QString& objectName) const;
+    void setPageHighlighted(const QString& objectName, bool highlighted);
+
+    // Docks the Modbus component's status bar along the bottom edge; the form takes ownership.
+    void setModbusStatusBar(QWidget* bar);
+
+    // Controls, named as their objectName.
+    QGroupBox* GroupBox1 = nullptr;
+    StatusPanelBar* StatusBar1 = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QPushButton* DownloadButton = nullptr;
+    QPushButton* UploadButton = nullptr;
+    QPushButton* LoadConfigButton = nullptr;
+    QPushButton* LoadDefaultButton = nullptr;
+    QPushButton* SaveConfigButtonNew = nullptr;
+    QPushButton* SaveConfigButton = nullptr;
+    QLabel* ModelLabel = nullptr;
+    QComboBox* ModelBox = nullptr;
+    QComboBox* RevisionBox = nullptr;
+    QPushButton* OfflineButton = nullptr;
+    QPushButton* FactoryConfigButton = nullptr;
+    QPushButton* SaveDefaultButton = nullptr;
+    QPushButton* ConnectButton = nullptr;
+    QPushButton* ModbusButton = nullptr;
+    QPushButton* RestartButton = nullptr;
+    QPushButton* LogdataButton = nullptr;
+    QPushButton* CommunicButton = nullptr;
+    QPushButton* RefeshButton = nullptr;
+    QPushButton* ClearTotalButton = nullptr;
+
+private:
+    void buildTopPanel(QVBoxLayout* layout);
+    void buildPages(QVBoxLayout* layout);
+    void buildHomePage(QWidget* home);
+    void setPageVisible(const QString& objectName, bool visible);
+    void currentPageChanged();
+
+    OperatorDialogs& m_dialogs;
+    QVBoxLayout* m_layout = nullptr;
+    QWidget* m_modbusStatusBar = nullptr;
+    QHash<QString, QWidget*> m_pages;
+    QSet<QWidget*> m_highlighted;
+    // The page that was active before the current tab change.
+    QWidget* m_activePage = nullptr;
+    // Nonzero while code changes the active page or the visible tabs: the operator's tab handlers do not run then.
+    int m_pageChangesFromCode = 0;
+};

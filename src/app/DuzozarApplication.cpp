@@ -1,0 +1,40 @@
+#include "DuzozarApplication.h"
+
+#include "OperatorDialogs.h"
+
+#include <cstdio>
+#include <exception>
+
+DuzozarApplication::DuzozarApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("Duzozar"));
+    setApplicationDisplayName(QStringLiteral("Duzozar"));
+    setApplicationVersion(QStringLiteral("%1.%2.%3.%4")
+                              .arg(DUZOZAR_VERSION_MAJOR)
+                              .arg(DUZOZAR_VERSION_MINOR)
+                              .arg(DUZOZAR_VERSION_PATCH)
+                              .arg(DUZOZAR_VERSION_TWEAK));
+}
+
+void DuzozarApplication::setOperatorDialogs(OperatorDialogs* dialogs) {
+    m_dialogs = dialogs;
+}
+
+bool DuzozarApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        showException(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        showException(QStringLiteral("Unknown exception"));
+    }
+    return false;
+}
+
+void DuzozarApplication::showException(const QString& message) {
+    if (!m_dialogs) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(applicationDisplayName()), qPrintable(message));
+        return;
+    }
+    m_dialogs->showMessage(MessageRequest{
+        .text = message, .caption = applicationDisplayName(), .icon = DialogIcon::Error, .buttons = DialogButton::Ok});
+}

@@ -1,0 +1,29 @@
+#include "DarizForm.h"
+#include "DuzozarApplication.h"
+#include "QtOperatorDialogs.h"
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+int main(int argc, char** argv) {
+    std::unique_ptr<DuzozarApplication> application;
+    QtOperatorDialogs dialogs;
+    try {
+        application = std::make_unique<DuzozarApplication>(argc, argv);
+        application->setOperatorDialogs(&dialogs);
+        TDarizForm form(dialogs);
+        form.FormCreate();
+        form.show();
+        application->exec();
+    } catch (const std::exception& error) {
+        if (application)
+            application->showException(QString::fromLocal8Bit(error.what()));
+        else
+            std::fprintf(stderr, "Duzozar: %s\n", error.what());
+    } catch (...) {
+        if (application)
+            application->showException(QStringLiteral("Unknown exception"));
+    }
+    return 0;
+}
