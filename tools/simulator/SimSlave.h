@@ -1,0 +1,53 @@
+#pragma once
+
+#include "SimFaults.h"
+#include "SimInstrument.h"
+#include "SimJournal.h"
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace sim {
+
+/// A reply ready for the line, and what must happen once it has been sent.
+struct Outgoing {
+    std::vector<std::uint8_t> bytes;
+    int delayMs{0};
+    Effects effects;
+};
+
+/// The Modbus slave side of the instrument, independent of the transport: takes whole frames in the current
+/// framing (RTU with CRC, or ASCII ':' ... CR LF), applies faults, keeps the journal and builds the replies.
+/// Address and line changes and the restart take hold in afterReply(), after the reply has been sent.
+class Slave {
+public:
+    Slave(Instrument& instrument, FaultPlan& faults, Journal& journal, int restartMs,
+          MonotonicClock clock = steadyClock());
+
+    /// Handles one received frame; nullopt when nothing is to be sent back.
+    std::optional<Outgoing> onFrame(const std::uint8_t* frame, int length);
+    /// Records a frame the line layer dropped without handing it over (for example at a wrong line speed).
+    void noteIgnored(const QString& why);
+    /// Applies the effects of the request whose reply has just gone out (or was suppressed).
+    void afterReply(const Effects& effects);
+
+    /// The line the instrument now listens and answers on.
+    const LineSettings& line() const { return m_line; }
+    bool restarting() const;
+
+private:
+    std::optional<std::vector<std::uint8_t>> unframe(const std::uint8_t* frame, int length) const;
+    std::vector<std::uint8_t> frameReply(std::vector<std::uint8_t> adu, bool corruptChecksum) const;
+
+    Instrument& m_instrument;
+    FaultPlan& m_faults;
+    Journal& m_journal;
+    int m_restartMs;
+    MonotonicClock m_clock;
+    LineSettings m_line;
+    qint64 m_silentUntil{0};
+};
+
+} // namespace sim

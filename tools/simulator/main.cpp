@@ -1,0 +1,207 @@
+// duzozar-sim: a simulated R410/R412 instrument on a pseudo-terminal, for the program, its tests and demos.
+
+#include "SimModel.h"
+#include "Simulator.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+sim::Simulator* g_simulator = nullptr;
+
+void onStopSignal(int) {
+    if (g_simulator)
+        g_simulator->requestStop();
+}
+
+const char Description[] = R"(Simulates an R410/R412 flow-rate instrument: a Modbus slave (functions 3 and 16, RTU or
+ASCII) with the instrument's whole register map, runtime values, data logs and injectable faults. It serves on a new
+pseudo-terminal (or on --device) and prints the path a master opens as the first line on standard output once it is
+ready. SIGINT or SIGTERM stop it; the --link symlink is removed and the pseudo-terminal closed.
+
+Behaviour:
+  Function 3 and 16 only; any other function gets exception 1, registers the model lacks exception 2, values the
+  instrument refuses exception 3. RTU frames end after 3.5 character times of silence (at least 2 ms), ASCII frames
+  at CR LF. Writes to the bus address (145), speed (144), mode (146, 0 switches Modbus off), parity (1272) and data
+  bits (1271) take hold after the reply. Writing 0xA50F to register 25 restarts the instrument: it replies, stays
+  silent for --restart-ms, then answers again with clock and totals kept. Writing six zero bytes to register 566
+  clears the total. The totals grow by --flow-rate counts per minute. On a pseudo-terminal a request sent at another
+  speed than the instrument's is not heard (unless --any-speed); parity cannot be carried by a pseudo-terminal.
+  -LP models answer the data-log registers 8192-8221, the clock (176, 179) and the logging settings (576-581); R412
+  models the linearisation registers (13, 1024, 1038, 1039).
+
+Identification: serial number in registers 2-3 and 165-166 (32 bits, high word first), model code in 160, variant
+letter in 173, firmware version in 162-163 as one 32-bit number, high word first (30105 is 03:01:05). A read of three
+bytes from 162 thus gives the version; a read of the single register 162 gives its high word (0 for versions below
+65536).
+
+Fault SPEC: kind[,key=value...]
+  kinds: exception (reply with exception `code`, request not carried out), silence, bad-checksum, wrong-address,
+         wrong-function (3 becomes 4, 16 becomes 15), wrong-count (read: byte count +2; write: register count +1),
+         wrong-length (one extra byte), delay (reply `ms` late), exchange (from then on serial number `serial`).
+  keys:  reg=N (requests starting at register N; default any), fn=3|16 (default any), skip=N (let N matching
+         requests pass first), count=N|all (how many matching requests are hit; default 1), code=N (default 4),
+         ms=N, serial=N.
+  All kinds but exception let the request take effect; only the reply is lost or spoilt.
+  Example: --fault silence,reg=8221,count=2 --fault exception,reg=34,fn=16,code=3
+
+Log lists FILE (JSON):
+  {"lists": [{"name": "Daily", "description": "daily totals", "header": "Date;Time;Total",
+              "records": ["2015-08-12;08:00:00;1234"]},
+             {"name": "Empty"},
+             {"name": "Long", "header": "Date;Time;Total", "generate": 5000}]}
+  Without --log-lists: "Daily" (5 records), "Events" (empty) and "Long" (5000 records).
+
+Journal FILE: one line per received frame, flushed at once:
+  <ISO time> <answered|unanswered|other-address|bad-frame|ignored> addr=A fn=F reg=R count=N data=<written
+  registers, hex, comma-separated, or -> reply=<registers read or -> exception=E fault=<kind or -> [note="..."])";
+
+bool parseUnsigned(const QString& text, qint64 maximum, qint64& value) {
+    bool ok = false;
+    value = text.toLongLong(&ok, 0);
+    return ok && value >= 0 && value <= maximum;
+}
+
+int fail(const QString& message) {
+    std::fprintf(stderr, "duzozar-sim: %s\n", qPrintable(message));
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("duzozar-sim"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromUtf8(Description));
+    parser.addHelpOption();
+    const QCommandLineOption link(QStringLiteral("link"), QStringLiteral("Make PATH a symlink to the pty."),
+                                  QStringLiteral("PATH"));
+    const QCommandLineOption device(QStringLiteral("device"),
+                                    QStringLiteral("Serve on serial device PATH instead of a new pty."),
+                                    QStringLiteral("PATH"));
+    const QCommandLineOption model(QStringLiteral("model"),
+                                   QStringLiteral("R410-A, R412-A, R410-A-LP, R412-A-LP or any R<code>-<letter>[-LP]."),
+                                   QStringLiteral("NAME"), QStringLiteral("R410-A"));
+    const QCommandLineOption serial(QStringLiteral("serial"), QStringLiteral("Serial number, 0..16777215."),
+                                    QStringLiteral("N"), QStringLiteral("1234"));
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Firmware version as a decimal number (30105 is 03:01:05)."),
+                                     QStringLiteral("N"), QStringLiteral("30105"));
+    const QCommandLineOption address(QStringLiteral("address"), QStringLiteral("Bus address, 1..247."),
+                                     QStringLiteral("A"), QStringLiteral("1"));
+    const QCommandLineOption protocol(QStringLiteral("protocol"), QStringLiteral("rtu or ascii."),
+                                      QStringLiteral("rtu|ascii"), QStringLiteral("rtu"));
+    const QCommandLineOption baud(QStringLiteral("baud"), QStringLiteral("1200, 2400, 4800, 9600, 19200 or 38400."),
+                                  QStringLiteral("B"), QStringLiteral("9600"));
+    const QCommandLineOption parity(QStringLiteral("parity"), QStringLiteral("none, even or odd."), QStringLiteral("P"),
+                                    QStringLiteral("none"));
+    const QCommandLineOption databits(QStringLiteral("databits"), QStringLiteral("8, or 7 (ASCII only)."),
+                                      QStringLiteral("N"), QStringLiteral("8"));
+    const QCommandLineOption logLists(QStringLiteral("log-lists"), QStringLiteral("Data-log lists (JSON, below)."),
+                                      QStringLiteral("FILE"));
+    const QCommandLineOption fault(QStringLiteral("fault"), QStringLiteral("Inject a fault (SPEC below); repeatable."),
+                                   QStringLiteral("SPEC"));
+    const QCommandLineOption journal(QStringLiteral("journal"), QStringLiteral("Write the journal to FILE."),
+                                     QStringLiteral("FILE"));
+    const QCommandLineOption pace(
+        QStringLiteral("pace"),
+        QStringLiteral("Send replies at the real byte time of the line speed, after the communication delay (14)."));
+    const QCommandLineOption flowRate(QStringLiteral("flow-rate"),
+                                      QStringLiteral("Flow rate register value; totals grow by it per minute."),
+                                      QStringLiteral("N"), QStringLiteral("600"));
+    const QCommandLineOption restartMs(QStringLiteral("restart-ms"),
+                                       QStringLiteral("Silence after a restart command, milliseconds."),
+                                       QStringLiteral("MS"), QStringLiteral("1500"));
+    const QCommandLineOption anySpeed(QStringLiteral("any-speed"),
+                                      QStringLiteral("On a pty, answer whatever speed the master has set."));
+    parser.addOptions({link, device, model, serial, version, address, protocol, baud, parity, databits, logLists, fault,
+                       journal, pace, flowRate, restartMs, anySpeed});
+    parser.process(app);
+    if (!parser.positionalArguments().isEmpty())
+        return fail(QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first()));
+
+    sim::SimulatorConfig config;
+    const std::optional<sim::SimModel> parsedModel = sim::SimModel::parse(parser.value(model));
+    if (!parsedModel)
+        return fail(QStringLiteral("bad model \"%1\"; expected R<code>-<letter>[-LP]").arg(parser.value(model)));
+    config.instrument.model = *parsedModel;
+    qint64 number = 0;
+    if (!parseUnsigned(parser.value(serial), 0xFFFFFF, number))
+        return fail(QStringLiteral("bad serial number \"%1\"").arg(parser.value(serial)));
+    config.instrument.serial = static_cast<std::uint32_t>(number);
+    if (!parseUnsigned(parser.value(version), 0xFFFFFFFF, number))
+        return fail(QStringLiteral("bad version \"%1\"").arg(parser.value(version)));
+    config.instrument.version = static_cast<std::uint32_t>(number);
+    if (!parseUnsigned(parser.value(address), 247, number) || number == 0)
+        return fail(QStringLiteral("bad bus address \"%1\"").arg(parser.value(address)));
+    config.instrument.line.address = static_cast<std::uint8_t>(number);
+    const QString protocolName = parser.value(protocol).toLower();
+    if (protocolName != QLatin1String("rtu") && protocolName != QLatin1String("ascii"))
+        return fail(QStringLiteral("bad protocol \"%1\"").arg(parser.value(protocol)));
+    config.instrument.line.mode = protocolName == QLatin1String("ascii") ? 2 : 1;
+    config.instrument.line.speedIndex = sim::speedIndexOfBaud(parser.value(baud).toInt());
+    if (config.instrument.line.speedIndex < 0)
+        return fail(QStringLiteral("bad baud rate \"%1\"").arg(parser.value(baud)));
+    const int parityIndex = QStringList{QStringLiteral("none"), QStringLiteral("even"), QStringLiteral("odd")}.indexOf(
+        parser.value(parity).toLower());
+    if (parityIndex < 0)
+        return fail(QStringLiteral("bad parity \"%1\"").arg(parser.value(parity)));
+    config.instrument.line.parity = parityIndex;
+    if (parser.value(databits) != QLatin1String("8") && parser.value(databits) != QLatin1String("7"))
+        return fail(QStringLiteral("bad data bits \"%1\"").arg(parser.value(databits)));
+    config.instrument.line.databits = parser.value(databits) == QLatin1String("7") ? 1 : 0;
+    bool ok = false;
+    config.instrument.flowRate = parser.value(flowRate).toInt(&ok);
+    if (!ok)
+        return fail(QStringLiteral("bad flow rate \"%1\"").arg(parser.value(flowRate)));
+    if (!parseUnsigned(parser.value(restartMs), 600000, number))
+        return fail(QStringLiteral("bad restart time \"%1\"").arg(parser.value(restartMs)));
+    config.restartMs = static_cast<int>(number);
+    if (parser.isSet(logLists)) {
+        QString error;
+        std::optional<std::vector<sim::LogList>> lists = sim::loadLogLists(parser.value(logLists), error);
+        if (!lists)
+            return fail(error);
+        config.instrument.logLists = std::move(*lists);
+    }
+    for (const QString& spec : parser.values(fault)) {
+        QString error;
+        const std::optional<sim::FaultSpec> parsed = sim::parseFaultSpec(spec, error);
+        if (!parsed)
+            return fail(error);
+        config.faults.push_back(*parsed);
+    }
+    config.journalPath = parser.value(journal);
+    config.server = sim::ServerOptions{.devicePath = parser.value(device),
+                                       .linkPath = parser.value(link),
+                                       .pace = parser.isSet(pace),
+                                       .anySpeed = parser.isSet(anySpeed)};
+
+    sim::Simulator simulator(config);
+    QString error;
+    if (!simulator.open(error))
+        return fail(error);
+    g_simulator = &simulator;
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    std::printf("%s\n", qPrintable(simulator.portPath()));
+    std::fflush(stdout);
+    std::fprintf(stderr, "duzozar-sim: %s, serial %u, address %d, %s %d baud on %s\n",
+                 qPrintable(config.instrument.model.name()), config.instrument.serial, config.instrument.line.address,
+                 config.instrument.line.mode == 2 ? "ASCII" : "RTU", config.instrument.line.baud(),
+                 qPrintable(simulator.portPath()));
+    const bool served = simulator.run(error);
+    g_simulator = nullptr;
+    simulator.stop();
+    if (!served)
+        return fail(error);
+    return 0;
+}
