@@ -358,8 +358,11 @@ bool TDarizForm::isPageVisible(const QString& objectName) const {
 
 void TDarizForm::setPageVisible(const QString& objectName, bool visible) {
     const int index = PageControl1->indexOf(page(objectName));
-    if (index >= 0)
-        PageControl1->setTabVisible(index, visible);
+    if (index < 0)
+        return;
+    // A hidden tab is also disabled: Qt's Ctrl+Tab navigation skips only disabled tabs, not hidden ones.
+    PageControl1->setTabEnabled(index, visible);
+    PageControl1->setTabVisible(index, visible);
 }
 
 void TDarizForm::setActivePage(const QString& objectName) {

@@ -1,0 +1,469 @@
+#include "DarizForm.h"
+
+#include "ScriptedOperatorDialogs.h"
+#include "StartUpForm.h"
+#include "StatusPanelBar.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+const QString home = QStringLiteral("ConfigurationSheet");
+
+QStringList visibleTabCaptions(const TDarizForm& form) {
+    QStringList captions;
+    for (int i = 0; i < form.PageControl1->count(); ++i) {
+        if (form.PageControl1->isTabVisible(i))
+            captions << form.PageControl1->tabText(i);
+    }
+    return captions;
+}
+
+QStringList highlightedPages(const TDarizForm& form) {
+    QStringList pages;
+    for (int i = 0; i < form.PageControl1->count(); ++i) {
+        const QString name = form.PageControl1->widget(i)->objectName();
+        if (form.isPageHighlighted(name))
+            pages << name;
+    }
+    return pages;
+}
+
+QString problemsText(const ScriptedOperatorDialogs& dialogs) {
+    return dialogs.problems().join(QLatin1Char('\n'));
+}
+
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint at) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+    QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+// What a modal about box looked like while it was open; it is then closed with a character key.
+struct AboutBoxSeen {
+    bool opened = false;
+    bool splashMode = true;
+    bool timerRan = false;
+    QString title{};
+    QString version{};
+};
+
+void closeAboutBoxWhenOpen(AboutBoxSeen& seen) {
+    QTimer::singleShot(0, [&seen] {
+        auto* box = qobject_cast<TStartUpForm*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seen.opened = true;
+        seen.splashMode = box->SplashMode;
+        seen.timerRan = box->Timer1.isActive();
+        seen.title = box->findChild<QLabel*>(QStringLiteral("Label1"))->text();
+        seen.version = box->findChild<QLabel*>(QStringLiteral("Label2"))->text();
+        QTest::keyClick(box, Qt::Key_X);
+    });
+}
+
+} // namespace
+
+class DarizFormTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startUpShowsSplashThenHomeOnly();
+    void modeControls_data();
+    void modeControls();
+    void offlineModeEntersAndLeaves_data();
+    void offlineModeEntersAndLeaves();
+    void offlineWithoutModelAsks();
+    void selectModel_data();
+    void selectModel();
+    void tabHighlightFollowsOperator();
+    void hiddenPagesCannotBeReached();
+    void aboutHit_data();
+    void aboutHit();
+    void aboutBoxClosesOnLabelClick();
+    void statusPanelsAreWritable();
+
+private:
+    ScriptedOperatorDialogs m_dialogs;
+};
+
+void DarizFormTest::startUpShowsSplashThenHomeOnly() {
+    ScriptedOperatorDialogs dialogs;
+    TDarizForm form(dialogs);
+    QPointer<TStartUpForm> splash;
+    bool splashVisible = false;
+    bool splashModeDuringStart = false;
+    bool survivedClickAndKey = false;
+    QTimer probe;
+    probe.setInterval(50);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (splash)
+            return;
+        splash = form.findChild<TStartUpForm*>();
+        if (!splash)
+            return;
+        splashVisible = splash->isVisible();
+        splashModeDuringStart = splash->SplashMode;
+        QTest::mouseClick(splash->findChild<QLabel*>(QStringLiteral("Label1")), Qt::LeftButton);
+        QTest::keyClick(splash, Qt::Key_X);
+        QTest::keyClick(splash, Qt::Key_Escape);
+        survivedClickAndKey = splash->isVisible();
+    });
+    probe.start();
+    form.FormCreate();
+    probe.stop();
+
+    QVERIFY(splashVisible);
+    QVERIFY(splashModeDuringStart);
+    QVERIFY(survivedClickAndKey);
+    QVERIFY(splash.isNull());
+    QVERIFY(form.findChildren<TStartUpForm*>().isEmpty());
+
+    QCOMPARE(form.objectName(), QStringLiteral("DarizForm"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Duzozar"));
+    QCOMPARE(form.DeviceMode, -1);
+    QCOMPARE(form.DefaultConfigName, QString());
+    QVERIFY(!form.LogCapable && !form.UpdatingValues && !form.ClockChanged);
+    QVERIFY(!form.TuneMinCalibrated && !form.TuneMaxCalibrated && !form.AboutHit);
+    QVERIFY(QRegularExpression(QStringLiteral("^Version: \\d+\\.\\d+ \\(build: \\d+\\.\\d+\\)$"))
+                .match(form.VersionText)
+                .hasMatch());
+    QVERIFY(form.SettingsFilePath.endsWith(QStringLiteral(".ini")));
+
+    QCOMPARE(visibleTabCaptions(form), QStringList{QStringLiteral("HOME")});
+    QCOMPARE(form.PageControl1->currentWidget(), form.page(home));
+    QCOMPARE(highlightedPages(form), QStringList{home});
+    QCOMPARE(form.statusPanelText(0), QStringLiteral(" Current Device: no device detected"));
+    QCOMPARE(form.statusPanelText(1), QStringLiteral(" Status: no device detected"));
+    QCOMPARE(form.statusPanelText(2), QStringLiteral("About..."));
+
+    QCOMPARE(form.ModelLabel->text(),
+             QStringLiteral(
+                 "Please connect your device to the communications bus and click 'Connect Device' to identify the "
+                 "model, revision and serial number.\r\nAfter correct identification, you have the possiblity to load "
+                 "and save a configuration on your PC and to up- and download settings to and from the device.\r\n"
+                 "Click 'Port Setup' to change e.g. communications port, speed, protocol and bus address.\r\n\r\nBy "
+                 "selecting Offline Configuration, you are able to create a custom configuration which you can save to "
+                 "your PC. Once you have succesfully connected your device, you can load your custom configuration and "
+                 "download it to the unit.\r\nTo enter Offline Configuration, please select your model and (if "
+                 "applicable) firmware revision, and click 'Enter offline configuration'."));
+    QStringList models;
+    for (int i = 0; i < form.ModelBox->count(); ++i)
+        models << form.ModelBox->itemText(i);
+    QCOMPARE(models, (QStringList{QStringLiteral("R410-A"), QStringLiteral("R410-A-LP"), QStringLiteral("R412-A"),
+                                  QStringLiteral("R412-A-LP")}));
+    QCOMPARE(form.ModelBox->currentIndex(), -1);
+    QVERIFY(!form.ModelBox->isEditable());
+    QCOMPARE(form.RevisionBox->count(), 1);
+    QCOMPARE(form.RevisionBox->currentText(), QStringLiteral("Any revision"));
+    QVERIFY(form.SaveConfigButton->isHidden());
+    QVERIFY(form.CommunicButton->isHidden());
+    QVERIFY(problemsText(dialogs).isEmpty());
+}
+
+void DarizFormTest::modeControls_data() {
+    QTest::addColumn<qint32>("deviceMode");
+    QTest::addColumn<bool>("logCapable");
+    QTest::addColumn<QString>("offlineCaption");
+    QTest::addColumn<QString>("connectCaption");
+    // Enabled controls, in this order: ModelBox RevisionBox LoadDefaultButton LoadConfigButton SaveConfigButtonNew
+    // UploadButton DownloadButton ConnectButton CommunicButton RestartButton LogdataButton OfflineButton
+    // FactoryConfigButton SaveDefaultButton RefeshButton ClearTotalButton.
+    QTest::addColumn<QString>("enabled");
+
+    const QString enter = QStringLiteral("Enter offline configuration");
+    const QString leave = QStringLiteral("Leave offline configuration");
+    const QString connect = QStringLiteral("Connect device");
+    const QString release = QStringLiteral("Release device");
+    QTest::newRow("no device") << -1 << false << enter << connect << QStringLiteral("1000000110010000");
+    QTest::newRow("no device, log capable") << -1 << true << enter << connect << QStringLiteral("1000000110010000");
+    QTest::newRow("offline") << 0 << false << leave << connect << QStringLiteral("0011100000011100");
+    QTest::newRow("offline, log capable") << 0 << true << leave << connect << QStringLiteral("0011100000011100");
+    QTest::newRow("connected") << 1234567 << false << enter << release << QStringLiteral("0011111111000011");
+    QTest::newRow("connected, log capable")
+        << 1234567 << true << enter << release << QStringLiteral("0011111111100011");
+}
+
+void DarizFormTest::modeControls() {
+    QFETCH(qint32, deviceMode);
+    QFETCH(bool, logCapable);
+    QFETCH(QString, offlineCaption);
+    QFETCH(QString, connectCaption);
+    QFETCH(QString, enabled);
+
+    TDarizForm form(m_dialogs);
+    form.DeviceMode = deviceMode;
+    form.LogCapable = logCapable;
+    form.UpdateModeControls();
+
+    QCOMPARE(form.OfflineButton->text(), offlineCaption);
+    QCOMPARE(form.ConnectButton->text(), connectCaption);
+    const QStringList names{QStringLiteral("ModelBox"),
+                            QStringLiteral("RevisionBox"),
+                            QStringLiteral("LoadDefaultButton"),
+                            QStringLiteral("LoadConfigButton"),
+                            QStringLiteral("SaveConfigButtonNew"),
+                            QStringLiteral("UploadButton"),
+                            QStringLiteral("DownloadButton"),
+                            QStringLiteral("ConnectButton"),
+                            QStringLiteral("CommunicButton"),
+                            QStringLiteral("RestartButton"),
+                            QStringLiteral("LogdataButton"),
+                            QStringLiteral("OfflineButton"),
+                            QStringLiteral("FactoryConfigButton"),
+                            QStringLiteral("SaveDefaultButton"),
+                            QStringLiteral("RefeshButton"),
+                            QStringLiteral("ClearTotalButton")};
+    QCOMPARE(names.size(), enabled.size());
+    QString actual;
+    for (const QString& name : names) {
+        const auto* control = form.findChild<QWidget*>(name);
+        QVERIFY2(control, qPrintable(name));
+        actual += control->isEnabledTo(control->parentWidget()) ? QLatin1Char('1') : QLatin1Char('0');
+    }
+    QCOMPARE(actual, enabled);
+}
+
+void DarizFormTest::offlineModeEntersAndLeaves_data() {
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QStringList>("tabs");
+
+    const QStringList common{QStringLiteral("HOME"),    QStringLiteral("Runtime Values"),
+                             QStringLiteral("Total"),   QStringLiteral("Flow Rate"),
+                             QStringLiteral("Display"), QStringLiteral("Flowmeter")};
+    const QStringList outputs{QStringLiteral("Analog Output"), QStringLiteral("Pulse Output"),
+                              QStringLiteral("Modbus")};
+    const QString lin = QStringLiteral("Linearization");
+    const QString log = QStringLiteral("Datalogging");
+    const QString others = QStringLiteral("Others");
+    QTest::newRow("R410-A") << QStringLiteral("R410-A") << common + outputs + QStringList{others};
+    QTest::newRow("R410-A-LP") << QStringLiteral("R410-A-LP") << common + outputs + QStringList{log, others};
+    QTest::newRow("R412-A") << QStringLiteral("R412-A") << common + QStringList{lin} + outputs + QStringList{others};
+    QTest::newRow("R412-A-LP") << QStringLiteral("R412-A-LP")
+                               << common + QStringList{lin} + outputs + QStringList{log, others};
+}
+
+void DarizFormTest::offlineModeEntersAndLeaves() {
+    QFETCH(QString, model);
+    QFETCH(QStringList, tabs);
+
+    ScriptedOperatorDialogs dialogs;
+    TDarizForm form(dialogs);
+    form.FormCreate();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.ModelBox->setCurrentText(model);
+
+    QTest::mouseClick(form.OfflineButton, Qt::LeftButton);
+    QCOMPARE(form.DeviceMode, 0);
+    QCOMPARE(form.DefaultConfigName, model + QStringLiteral("_000000"));
+    QCOMPARE(visibleTabCaptions(form), tabs);
+    QCOMPARE(form.PageControl1->currentWidget(), form.page(home));
+    QCOMPARE(form.OfflineButton->text(), QStringLiteral("Leave offline configuration"));
+    QVERIFY(!form.ModelBox->isEnabled());
+    QVERIFY(form.FactoryConfigButton->isEnabled());
+
+    QTest::mouseClick(form.OfflineButton, Qt::LeftButton);
+    QCOMPARE(form.DeviceMode, -1);
+    QCOMPARE(form.DefaultConfigName, QString());
+    QCOMPARE(visibleTabCaptions(form), QStringList{QStringLiteral("HOME")});
+    QCOMPARE(form.OfflineButton->text(), QStringLiteral("Enter offline configuration"));
+    QVERIFY(form.ModelBox->isEnabled());
+    QVERIFY(!form.FactoryConfigButton->isEnabled());
+    QVERIFY(problemsText(dialogs).isEmpty());
+}
+
+void DarizFormTest::offlineWithoutModelAsks() {
+    ScriptedOperatorDialogs dialogs;
+    dialogs.expectMessage(
+        MessageRequest{.text = QStringLiteral("You have not selected a device for offline configuration."),
+                       .caption = QStringLiteral("Please select device"),
+                       .icon = DialogIcon::None,
+                       .buttons = DialogButton::Ok},
+        DialogButton::Ok);
+    TDarizForm form(dialogs);
+    form.FormCreate();
+
+    form.OfflineButton->click();
+    QCOMPARE(form.DeviceMode, -1);
+    QCOMPARE(form.DefaultConfigName, QString());
+    QCOMPARE(visibleTabCaptions(form), QStringList{QStringLiteral("HOME")});
+    QCOMPARE(form.OfflineButton->text(), QStringLiteral("Enter offline configuration"));
+    QVERIFY(form.ModelBox->isEnabled());
+    QVERIFY2(problemsText(dialogs).isEmpty(), qPrintable(problemsText(dialogs)));
+}
+
+void DarizFormTest::selectModel_data() {
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<int>("version");
+    QTest::addColumn<bool>("known");
+    QTest::addColumn<QString>("defaultConfigName");
+    QTest::addColumn<int>("visibleTabs");
+
+    QTest::newRow("R412-A version 42") << QStringLiteral("R412-A") << 42 << true << QStringLiteral("R412-A_000042")
+                                       << 11;
+    QTest::newRow("R412-A version 0") << QStringLiteral("R412-A") << 0 << true << QStringLiteral("R412-A_000000") << 11;
+    QTest::newRow("R410-A version 10203")
+        << QStringLiteral("R410-A") << 10203 << true << QStringLiteral("R410-A_010203") << 10;
+    QTest::newRow("R410-A-LP six digits")
+        << QStringLiteral("R410-A-LP") << 999999 << true << QStringLiteral("R410-A-LP_999999") << 11;
+    QTest::newRow("R412-A-LP") << QStringLiteral("R412-A-LP") << 7 << true << QStringLiteral("R412-A-LP_000007") << 12;
+    QTest::newRow("lower case") << QStringLiteral("r410-a") << 0 << false << QString() << 1;
+    QTest::newRow("trailing blank") << QStringLiteral("R410-A ") << 0 << false << QString() << 1;
+    QTest::newRow("leading blank") << QStringLiteral(" R412-A") << 0 << false << QString() << 1;
+    QTest::newRow("prefix only") << QStringLiteral("R410") << 0 << false << QString() << 1;
+    QTest::newRow("empty") << QString() << 0 << false << QString() << 1;
+}
+
+void DarizFormTest::selectModel() {
+    QFETCH(QString, model);
+    QFETCH(int, version);
+    QFETCH(bool, known);
+    QFETCH(QString, defaultConfigName);
+    QFETCH(int, visibleTabs);
+
+    TDarizForm form(m_dialogs);
+    // Start from the largest page set with another page active, so hiding and the return to HOME both show.
+    QVERIFY(form.SelectModel(QStringLiteral("R412-A-LP"), 1));
+    form.setActivePage(QStringLiteral("LogParamSheet"));
+    QCOMPARE(form.PageControl1->currentWidget(), form.page(QStringLiteral("LogParamSheet")));
+
+    QCOMPARE(form.SelectModel(model, version), known);
+    QCOMPARE(form.DefaultConfigName, defaultConfigName);
+    QCOMPARE(visibleTabCaptions(form).size(), visibleTabs);
+    QVERIFY(form.isPageVisible(home));
+    QCOMPARE(form.PageControl1->currentWidget(), form.page(home));
+    QVERIFY(form.isPageHighlighted(home));
+}
+
+void DarizFormTest::tabHighlightFollowsOperator() {
+    TDarizForm form(m_dialogs);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.SelectModel(QStringLiteral("R412-A"), 0);
+    QCOMPARE(highlightedPages(form), QStringList{home});
+
+    QTabBar* tabs = form.PageControl1->tabBar();
+    const int total = form.PageControl1->indexOf(form.page(QStringLiteral("TotalSheet")));
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(total).center());
+    QCOMPARE(form.PageControl1->currentIndex(), total);
+    QCOMPARE(highlightedPages(form), QStringList{QStringLiteral("TotalSheet")});
+    QVERIFY(tabs->tabTextColor(total).isValid());
+
+    // Selecting a model highlights HOME but leaves the page that was active highlighted too.
+    form.SelectModel(QStringLiteral("R412-A"), 0);
+    QCOMPARE(highlightedPages(form), (QStringList{home, QStringLiteral("TotalSheet")}));
+
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(total).center());
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(0).center());
+    QCOMPARE(highlightedPages(form), QStringList{home});
+    QVERIFY(!tabs->tabTextColor(total).isValid());
+}
+
+void DarizFormTest::hiddenPagesCannotBeReached() {
+    TDarizForm form(m_dialogs);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.SelectModel(QStringLiteral("R410-A"), 0);
+
+    form.setActivePage(QStringLiteral("LinearisationSheet"));
+    QCOMPARE(form.PageControl1->currentWidget(), form.page(home));
+
+    QSet<QString> reached;
+    for (int step = 0; step < 2 * form.PageControl1->count(); ++step) {
+        QTest::keyClick(form.PageControl1, Qt::Key_Tab, Qt::ControlModifier);
+        reached.insert(form.PageControl1->currentWidget()->objectName());
+    }
+    QCOMPARE(reached.size(), 10);
+    QVERIFY(!reached.contains(QStringLiteral("LinearisationSheet")));
+    QVERIFY(!reached.contains(QStringLiteral("LogParamSheet")));
+}
+
+void DarizFormTest::aboutHit_data() {
+    QTest::addColumn<QPoint>("press");
+    QTest::addColumn<QPoint>("release");
+    QTest::addColumn<bool>("opens");
+
+    QTest::newRow("on the about panel") << QPoint(700, 17) << QPoint(700, 17) << true;
+    QTest::newRow("first pixel of the about panel") << QPoint(670, 1) << QPoint(670, 1) << true;
+    QTest::newRow("last pixel left of it") << QPoint(669, 17) << QPoint(669, 17) << false;
+    QTest::newRow("device panel") << QPoint(10, 17) << QPoint(10, 17) << false;
+    QTest::newRow("pressed on about, released on status") << QPoint(700, 17) << QPoint(400, 17) << false;
+    QTest::newRow("pressed on status, released on about") << QPoint(400, 17) << QPoint(720, 17) << true;
+}
+
+void DarizFormTest::aboutHit() {
+    QFETCH(QPoint, press);
+    QFETCH(QPoint, release);
+    QFETCH(bool, opens);
+
+    TDarizForm form(m_dialogs);
+    form.VersionText = QStringLiteral("Version: 1.2 (build: 0.3)");
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* bar = form.findChild<StatusPanelBar*>(QStringLiteral("StatusBar1"));
+    QVERIFY(bar);
+    QCOMPARE(bar->size(), QSize(752, 35));
+
+    AboutBoxSeen seen;
+    closeAboutBoxWhenOpen(seen);
+    sendMouse(bar, QEvent::MouseButtonPress, press);
+    sendMouse(bar, QEvent::MouseMove, (press + release) / 2);
+    sendMouse(bar, QEvent::MouseMove, release);
+    sendMouse(bar, QEvent::MouseButtonRelease, release);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(seen.opened, opens);
+    QCOMPARE(form.AboutHit, opens);
+    if (opens) {
+        QVERIFY(!seen.splashMode);
+        QVERIFY(!seen.timerRan);
+        QCOMPARE(seen.title, QStringLiteral("Duzozar"));
+        QCOMPARE(seen.version, QStringLiteral("Version: 1.2 (build: 0.3)"));
+    }
+    QVERIFY(form.findChildren<TStartUpForm*>().isEmpty());
+}
+
+void DarizFormTest::aboutBoxClosesOnLabelClick() {
+    TDarizForm form(m_dialogs);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    bool opened = false;
+    bool closed = false;
+    QTimer::singleShot(0, [&] {
+        QPointer<TStartUpForm> box = qobject_cast<TStartUpForm*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        opened = true;
+        QTest::mouseClick(box->findChild<QLabel*>(QStringLiteral("Image1")), Qt::LeftButton);
+        closed = !box->isVisible();
+        if (!closed)
+            box->close();
+    });
+    form.StatusBar1MouseMove(700, 10);
+    form.StatusBar1Click();
+    QVERIFY(opened);
+    QVERIFY(closed);
+}
+
+void DarizFormTest::statusPanelsAreWritable() {
+    TDarizForm form(m_dialogs);
+    form.setStatusPanelText(1, QStringLiteral(" Status: values need to be read"));
+    form.setStatusPanelText(3, QStringLiteral("ignored"));
+    QCOMPARE(form.statusPanelText(1), QStringLiteral(" Status: values need to be read"));
+    QCOMPARE(form.statusPanelText(3), QString());
+    QCOMPARE(form.statusPanelText(2), QStringLiteral("About..."));
+}
+
+QTEST_MAIN(DarizFormTest)
+#include "DarizFormTest.moc"
