@@ -1,0 +1,50 @@
+#include "NumberInput.h"
+
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLineEdit>
+
+namespace {
+
+qsizetype nonDigits(const QString& text) {
+    return std::count_if(text.begin(), text.end(),
+                         [](QChar c) { return c < QLatin1Char('0') || c > QLatin1Char('9'); });
+}
+
+} // namespace
+
+EditInputValidator::EditInputValidator(QLineEdit* edit, int maxLength, bool digitsOnly)
+    : QValidator(edit), m_maxLength(maxLength), m_digitsOnly(digitsOnly), m_accepted(edit->text()) {
+    // The line edit asks the validator after it has changed its text, so the last accepted text is kept here.
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { m_accepted = text; });
+}
+
+QValidator::State EditInputValidator::validate(QString& input, int&) const {
+    if (m_digitsOnly && nonDigits(input) > nonDigits(m_accepted))
+        return Invalid;
+    if (m_maxLength > 0 && input.size() > m_maxLength && input.size() > m_accepted.size())
+        return Invalid;
+    return Acceptable;
+}
+
+bool CheckNumberFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Backspace)
+        return false;
+    for (QKeySequence::StandardKey refused : {QKeySequence::Paste, QKeySequence::Copy, QKeySequence::Cut,
+                                              QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll})
+        if (key->matches(refused))
+            return true;
+    const QString text = key->text();
+    if (text.isEmpty())
+        return false;
+    return !(text.size() == 1 && text[0] >= QLatin1Char('0') && text[0] <= QLatin1Char('9'));
+}
+
+void installEditInput(QLineEdit* edit, int maxLength, bool digitsOnly) {
+    edit->setValidator(new EditInputValidator(edit, maxLength, digitsOnly));
+    if (digitsOnly)
+        edit->installEventFilter(new CheckNumberFilter(edit));
+}

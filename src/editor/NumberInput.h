@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QValidator>
+
+class QLineEdit;
+
+// Limits what the operator can put into an edit: at most maxLength characters (0: no limit) and, for number edits,
+// digits only. Text set by the program is never cut or refused; an over-long or non-numeric text from a file can
+// still be shortened or corrected by the operator.
+class EditInputValidator : public QValidator {
+    Q_OBJECT
+
+public:
+    EditInputValidator(QLineEdit* edit, int maxLength, bool digitsOnly);
+
+    State validate(QString& input, int& pos) const override;
+
+private:
+    int m_maxLength = 0;
+    bool m_digitsOnly = false;
+    QString m_accepted{};
+};
+
+// The number edits' key filter: a typed character passes only if it is a digit or backspace; every other character
+// and the clipboard and undo keys are discarded. Keys that type nothing (arrows, Delete, Home) pass.
+class CheckNumberFilter : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// Installs the validator and, for number edits, the key filter on the edit.
+void installEditInput(QLineEdit* edit, int maxLength, bool digitsOnly);

@@ -1,0 +1,455 @@
+#include "ParameterPages.h"
+
+#include "FixedPoint.h"
+#include "NumberInput.h"
+#include "OptionGroup.h"
+#include "ParameterCatalogue.h"
+#include "UnitButtons.h"
+
+#include <QDateEdit>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QToolButton>
+
+namespace {
+
+// Radio-button columns of the groups with long item lists; all others have one column.
+int optionColumns(const QString& name) {
+    static const QHash<QString, int> columns{
+        {QStringLiteral("TotalKFactorDecimalsGroup"), 7},
+        {QStringLiteral("FlowrateKFactorDecimalsGroup"), 7},
+        {QStringLiteral("FlowmeterKFactorDecimalsGroup"), 7},
+        {QStringLiteral("FlowmeterSignalGroup"), 2},
+        {QStringLiteral("DataLogIntervalGroup"), 2},
+        {QStringLiteral("TotalUnitGroup"), 2},
+        {QStringLiteral("FlowrateUnitGroup"), 3},
+        {QStringLiteral("FlowmeterUnitGroup"), 2},
+    };
+    return columns.value(name, 1);
+}
+
+// What a parameter box shows beside its edit: a value label, and a unit label that the refresh fills or that holds
+// a fixed unit text.
+struct EditExtras {
+    const char* edit;
+    const char* valueLabel;
+    const char* unitLabel;
+    const char* fixedUnit;
+};
+
+const EditExtras kEditExtras[] = {
+    {"TotalKFactorEdit", "TotalKFactorValueLabel", "TotalKFactorUnitLabel", nullptr},
+    {"FlowrateKFactorEdit", "FlowrateKFactorValueLabel", "FlowrateKFactorUnitLabel", nullptr},
+    {"FlowratePulsesEdit", "FlowratePulsesValueLabel", nullptr, nullptr},
+    {"FlowrateCutoffEdit", "FlowrateCutoffValueLabel", "FlowrateCutoffUnitLabel", "sec"},
+    {"FlowmeterKFactorEdit", "FlowmeterKFactorValueLabel", "FlowmeterKFactorUnitLabel", nullptr},
+    {"DisplayBargraphEdit", nullptr, "DisplayBargraphUnitLabel", nullptr},
+    {"AnalogMinEdit", "AnalogMinValueLabel", "AnalogMinUnitLabel", nullptr},
+    {"AnalogMaxEdit", "AnalogMaxValueLabel", "AnalogMaxUnitLabel", nullptr},
+    {"AnalogCutoffEdit", "AnalogCutoffValueLabel", "AnalogCutoffUnitLabel", "%"},
+    {"AnalogTuneMinEdit", "AnalogTuneMinValueLabel", nullptr, nullptr},
+    {"AnalogTuneMaxEdit", "AnalogTuneMaxValueLabel", nullptr, nullptr},
+    {"AnalogFilterEdit", "AnalogFilterValueLabel", nullptr, nullptr},
+    {"PulseAmountEdit", "PulseAmountValueLabel", "PulseAmountUnitLabel", nullptr},
+    {"PulseWidthEdit", "PulseWidthValueLabel", "PulseWidthUnitLabel",
+     "s (active signal time / minimum inactive signal time)"},
+    {"CommDelayEdit", nullptr, "CommDelayUnitLabel", "ms"},
+    {"OthersTagEdit", "OthersTagLabel", nullptr, nullptr},
+};
+
+// The group box around a single control: "TotalKFactorEdit" lives in "TotalKFactorBox".
+QString boxNameFor(const QString& controlName) {
+    QString base = controlName;
+    if (base.endsWith(QStringLiteral("Edit")))
+        base.chop(4);
+    return base + QStringLiteral("Box");
+}
+
+bool isLinearisationRowEdit(const QString& name) {
+    return name.startsWith(QStringLiteral("FrequencyEdit")) || name.startsWith(QStringLiteral("FactorEdit"));
+}
+
+int editWidth(const QWidget* edit, int maxLength) {
+    const QFontMetrics metrics(edit->font());
+    return metrics.horizontalAdvance(QLatin1Char('0')) * std::max(maxLength, 6) + 16;
+}
+
+// The unit text of a group item: empty for "No unit" (and for no selection).
+bool isNoUnit(const QString& item) {
+    const QString unit = item.trimmed().toLower();
+    return unit.isEmpty() || unit == QStringLiteral("no unit");
+}
+
+} // namespace
+
+ParameterPages::ParameterPages(QTabWidget* PageControl1, TDarizState& state, OperatorDialogs& dialogs, QObject* parent)
+    : QObject(parent), m_pageControl(PageControl1), m_state(state), m_dialogs(dialogs) {
+    buildControls();
+    buildUnitBoxes();
+    buildLinearisationTable();
+    buildRuntimeRows();
+    buildLayouts();
+    connectHandlers();
+    setKFactorVisibility(group(QStringLiteral("FlowmeterConversionGroup"))->itemIndex());
+}
+
+ParameterPages::~ParameterPages() = default;
+
+QString ParameterPages::modifiedStatusText() {
+    return QStringLiteral(" Status: values need to be read from or written to the device");
+}
+
+QWidget* ParameterPages::page(const QString& name) const {
+    auto* sheet = m_pageControl->findChild<QWidget*>(name);
+    Q_ASSERT_X(sheet, "ParameterPages", "PageControl1 lacks a parameter page");
+    return sheet;
+}
+
+OptionGroup* ParameterPages::group(const QString& name) const {
+    return m_groups.value(name);
+}
+
+QLineEdit* ParameterPages::edit(const QString& name) const {
+    return m_edits.value(name);
+}
+
+QLabel* ParameterPages::label(const QString& name) const {
+    return m_labels.value(name);
+}
+
+QWidget* ParameterPages::box(const QString& name) const {
+    return m_boxes.value(name);
+}
+
+void ParameterPages::setLabel(const QString& name, const QString& text) {
+    m_labels.value(name)->setText(text);
+}
+
+void ParameterPages::buildControls() {
+    for (const ParameterDef& def : ParameterCatalogue::parameters()) {
+        QWidget* sheet = page(def.page);
+        if (def.kind == ParameterKind::OptionGroup) {
+            auto* g = new OptionGroup(def.caption, def.items, optionColumns(def.name), sheet);
+            g->setObjectName(def.name);
+            g->setItemIndexQuietly(def.initial.toInt());
+            g->setHidden(def.hidden);
+            m_groups.insert(def.name, g);
+            continue;
+        }
+        QWidget* holder = isLinearisationRowEdit(def.name) ? nullptr : new QGroupBox(def.caption, sheet);
+        QWidget* control = nullptr;
+        if (def.kind == ParameterKind::TimePicker || def.kind == ParameterKind::DatePicker) {
+            if (def.kind == ParameterKind::TimePicker) {
+                auto* picker = new QTimeEdit(QTime::fromString(def.initial, def.displayFormat), holder);
+                m_times.insert(def.name, picker);
+                control = picker;
+            } else {
+                auto* picker = new QDateEdit(QDate::fromString(def.initial, def.displayFormat), holder);
+                picker->setCalendarPopup(true);
+                m_dates.insert(def.name, picker);
+                control = picker;
+            }
+            static_cast<QDateTimeEdit*>(control)->setDisplayFormat(def.displayFormat);
+            control->setMinimumWidth(editWidth(control, static_cast<int>(def.displayFormat.size()) + 4));
+        } else {
+            auto* line = new QLineEdit(def.initial, holder);
+            line->setReadOnly(def.readOnly);
+            installEditInput(line, def.maxLength, def.kind == ParameterKind::NumberEdit);
+            line->setFixedWidth(editWidth(line, def.maxLength > 0 ? def.maxLength : 10));
+            m_edits.insert(def.name, line);
+            control = line;
+        }
+        control->setObjectName(def.name);
+        control->setEnabled(def.initiallyEnabled);
+        if (!holder)
+            continue;
+        holder->setObjectName(boxNameFor(def.name));
+        m_boxes.insert(holder->objectName(), holder);
+        auto* row = new QHBoxLayout(holder);
+        row->setContentsMargins(8, 4, 8, 6);
+        row->addWidget(control);
+        row->addStretch(1);
+    }
+
+    for (const EditExtras& extras : kEditExtras) {
+        QWidget* holder = box(boxNameFor(QString::fromLatin1(extras.edit)));
+        auto* row = static_cast<QHBoxLayout*>(holder->layout());
+        const int stretchAt = row->count() - 1;
+        int position = stretchAt;
+        for (const char* name : {extras.valueLabel, extras.unitLabel}) {
+            if (!name)
+                continue;
+            auto* text = new QLabel(holder);
+            text->setObjectName(QString::fromLatin1(name));
+            if (name == extras.unitLabel && extras.fixedUnit)
+                text->setText(QString::fromUtf8(extras.fixedUnit));
+            m_labels.insert(text->objectName(), text);
+            row->insertWidget(position++, text);
+        }
+    }
+
+    // The clock and calibration buttons: their handlers belong to the device commands.
+    const auto addButton = [this](const QString& boxName, const QString& name, const QString& caption) {
+        auto* button = new QPushButton(caption, box(boxName));
+        button->setObjectName(name);
+        static_cast<QHBoxLayout*>(box(boxName)->layout())->insertWidget(1, button);
+        return button;
+    };
+    addButton(QStringLiteral("pickTimeBox"), QStringLiteral("btnUpdateTime"), QStringLiteral("Reset time"));
+    addButton(QStringLiteral("pickDateBox"), QStringLiteral("btnUpdateDate"), QStringLiteral("Use current date"));
+    for (const QString& which : {QStringLiteral("Min"), QStringLiteral("Max")}) {
+        const QString boxName = QStringLiteral("AnalogTune") + which + QStringLiteral("Box");
+        auto* row = static_cast<QHBoxLayout*>(box(boxName)->layout());
+        auto* calibration = new QLineEdit(box(boxName));
+        calibration->setObjectName(QStringLiteral("CalTune") + which + QStringLiteral("Edit"));
+        installEditInput(calibration, 4, false);
+        calibration->setFixedWidth(editWidth(calibration, 4));
+        m_edits.insert(calibration->objectName(), calibration);
+        row->insertWidget(row->count() - 1, calibration);
+        auto* button = new QPushButton(QStringLiteral("Calibrate"), box(boxName));
+        button->setObjectName(QStringLiteral("CalTune") + which);
+        row->insertWidget(row->count() - 1, button);
+    }
+
+    // The password is a secret: masked, with a toggle that shows it while pressed in.
+    QLineEdit* password = edit(QStringLiteral("OthersPasswordEdit"));
+    password->setEchoMode(QLineEdit::Password);
+    auto* reveal = new QToolButton(password->parentWidget());
+    reveal->setObjectName(QStringLiteral("OthersPasswordRevealButton"));
+    reveal->setText(QStringLiteral("Show"));
+    reveal->setCheckable(true);
+    reveal->setToolTip(QStringLiteral("Show or hide the password"));
+    static_cast<QHBoxLayout*>(password->parentWidget()->layout())->insertWidget(1, reveal);
+    connect(reveal, &QToolButton::toggled, this, [password, reveal](bool shown) {
+        password->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+        reveal->setText(shown ? QStringLiteral("Hide") : QStringLiteral("Show"));
+    });
+}
+
+void ParameterPages::buildUnitBoxes() {
+    UnitBox* targets[] = {&m_totalUnits, &m_flowrateUnits, &m_flowmeterUnits};
+    int which = 0;
+    for (const UnitBoxDef& def : UnitButtons::boxes()) {
+        UnitBox& unitBox = *targets[which++];
+        unitBox.group = group(def.groupName);
+        unitBox.box = new QGroupBox(QStringLiteral(" Unit "), page(def.page));
+        unitBox.box->setObjectName(def.boxName);
+        m_boxes.insert(def.boxName, unitBox.box);
+        auto* grid = new QGridLayout(unitBox.box);
+        grid->setContentsMargins(8, 4, 8, 4);
+        grid->setHorizontalSpacing(12);
+        grid->setVerticalSpacing(2);
+        const int rows = (static_cast<int>(def.buttons.size()) + def.columns - 1) / def.columns;
+        for (int i = 0; i < def.buttons.size(); ++i) {
+            auto* button = new QRadioButton(def.buttons[i].caption, unitBox.box);
+            button->setObjectName(def.buttons[i].name);
+            button->setProperty("tag", def.buttons[i].tag);
+            grid->addWidget(button, i % rows, i / rows);
+            unitBox.buttons.append(button);
+            unitBox.tags.append(def.buttons[i].tag);
+        }
+        SelectUnitButton(unitBox, unitBox.group->itemIndex());
+    }
+}
+
+void ParameterPages::buildRuntimeRows() {
+    QWidget* sheet = page(QStringLiteral("RuntimeSheet"));
+    // The page's Refresh and Clear Total buttons sit below these rows.
+    auto* rows = new QWidget(sheet);
+    rows->setObjectName(QStringLiteral("RuntimeValuesPanel"));
+    rows->setGeometry(20, 20, 720, 180);
+    auto* grid = new QGridLayout(rows);
+    grid->setColumnStretch(3, 1);
+    grid->setHorizontalSpacing(16);
+    QFont large = rows->font();
+    large.setPointSizeF(large.pointSizeF() * 1.6);
+    const struct {
+        const char* caption;
+        const char* valueLabel;
+        const char* unitLabel;
+        const char* unit;
+    } runtime[] = {{"Flow rate =", "FlowrateValueLabel", "FlowrateUnitLabel", "L / min"},
+                   {"Total =", "TotalValueLabel", "TotalUnitLabel", "L"},
+                   {"Acc. Total =", "AccTotalValueLabel", "AccTotalUnitLabel", "L"}};
+    int row = 0;
+    for (const auto& r : runtime) {
+        auto* caption = new QLabel(QString::fromLatin1(r.caption), rows);
+        auto* value = new QLabel(QStringLiteral("0"), rows);
+        value->setObjectName(QString::fromLatin1(r.valueLabel));
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setMinimumWidth(220);
+        auto* unit = new QLabel(QString::fromLatin1(r.unit), rows);
+        unit->setObjectName(QString::fromLatin1(r.unitLabel));
+        for (QLabel* text : {caption, value, unit})
+            text->setFont(large);
+        grid->addWidget(caption, row, 0);
+        grid->addWidget(value, row, 1);
+        grid->addWidget(unit, row, 2);
+        m_labels.insert(value->objectName(), value);
+        m_labels.insert(unit->objectName(), unit);
+        ++row;
+    }
+}
+
+int ParameterPages::optionIndex(const QString& name) const {
+    const OptionGroup* g = group(name);
+    return g ? g->itemIndex() : -1;
+}
+
+void ParameterPages::setOptionIndex(const QString& name, int index) {
+    // A negative index (only a damaged file holds one) selects the first item, so every group keeps a choice that
+    // the derived displays can show.
+    if (OptionGroup* g = group(name))
+        g->setItemIndex(std::max(index, 0));
+}
+
+QString ParameterPages::optionText(const QString& name) const {
+    const OptionGroup* g = group(name);
+    return g ? g->itemText() : QString();
+}
+
+QString ParameterPages::text(const QString& name) const {
+    if (const QLineEdit* e = edit(name))
+        return e->text();
+    if (const QLabel* l = label(name))
+        return l->text();
+    return QString();
+}
+
+void ParameterPages::setText(const QString& name, const QString& text) {
+    if (QLineEdit* e = edit(name))
+        e->setText(text);
+}
+
+QTime ParameterPages::time(const QString& name) const {
+    const QTimeEdit* picker = m_times.value(name);
+    return picker ? picker->time() : QTime();
+}
+
+void ParameterPages::setTime(const QString& name, QTime time) {
+    if (QTimeEdit* picker = m_times.value(name))
+        picker->setTime(time);
+}
+
+QDate ParameterPages::date(const QString& name) const {
+    const QDateEdit* picker = m_dates.value(name);
+    return picker ? picker->date() : QDate();
+}
+
+void ParameterPages::setDate(const QString& name, QDate date) {
+    if (QDateEdit* picker = m_dates.value(name))
+        picker->setDate(date);
+}
+
+QWidget* ParameterPages::control(const QString& name) const {
+    return m_pageControl->findChild<QWidget*>(name);
+}
+
+void ParameterPages::scrollLinearisationToTop() {
+    m_scrollBox->verticalScrollBar()->setValue(0);
+}
+
+void ParameterPages::UpdateValuesModified() {
+    if (!m_state.UpdatingValues)
+        emit statusTextChanged(modifiedStatusText());
+    UpdateValues();
+}
+
+void ParameterPages::UpdateValues() {
+    if (m_state.UpdatingValues)
+        return;
+    m_state.UpdatingValues = true;
+    // Cleared on every exit, so a failure inside cannot freeze the displays for the rest of the run.
+    struct ClearOnExit {
+        bool& flag;
+        ~ClearOnExit() { flag = false; }
+    } clear{m_state.UpdatingValues};
+
+    const QString separator = QLocale().decimalPoint();
+    const auto fixed = [&](const QString& editName, int decimals) {
+        return FormatFixedPoint(text(editName), decimals, separator);
+    };
+
+    const QString flowUnitItem = optionText(QStringLiteral("FlowrateUnitGroup"));
+    const QString flowUnit = isNoUnit(flowUnitItem) ? QString() : flowUnitItem;
+    const QString interval = optionText(QStringLiteral("FlowrateIntervalGroup"));
+    const QString rateUnit = flowUnit.isEmpty() ? interval : flowUnit + QLatin1Char(' ') + interval;
+    const QString totalUnitItem = optionText(QStringLiteral("TotalUnitGroup"));
+    const QString totalUnit = isNoUnit(totalUnitItem) ? QString() : totalUnitItem + QLatin1Char(' ');
+    const QString pulsesPer = QStringLiteral("pulses / ");
+    const int flowDecimals = optionIndex(QStringLiteral("FlowrateDecimalsGroup"));
+    const int totalDecimals = optionIndex(QStringLiteral("TotalDecimalsGroup"));
+
+    setLabel(QStringLiteral("TotalKFactorUnitLabel"), pulsesPer + totalUnit);
+    setLabel(QStringLiteral("TotalKFactorValueLabel"),
+             fixed(QStringLiteral("TotalKFactorEdit"), optionIndex(QStringLiteral("TotalKFactorDecimalsGroup"))));
+    setLabel(QStringLiteral("FlowrateKFactorUnitLabel"), pulsesPer + flowUnit);
+    setLabel(QStringLiteral("FlowrateKFactorValueLabel"),
+             fixed(QStringLiteral("FlowrateKFactorEdit"), optionIndex(QStringLiteral("FlowrateKFactorDecimalsGroup"))));
+    setLabel(QStringLiteral("FlowratePulsesValueLabel"), text(QStringLiteral("FlowratePulsesEdit")));
+    setLabel(QStringLiteral("FlowrateCutoffValueLabel"), fixed(QStringLiteral("FlowrateCutoffEdit"), 1));
+    setLabel(QStringLiteral("FlowmeterKFactorUnitLabel"), pulsesPer + optionText(QStringLiteral("FlowmeterUnitGroup")));
+    setLabel(
+        QStringLiteral("FlowmeterKFactorValueLabel"),
+        fixed(QStringLiteral("FlowmeterKFactorEdit"), optionIndex(QStringLiteral("FlowmeterKFactorDecimalsGroup"))));
+
+    const int conversion = optionIndex(QStringLiteral("FlowmeterConversionGroup"));
+    ApplyConversionToUnitBox(m_flowmeterUnits, conversion);
+    ApplyConversionToUnitBox(m_totalUnits, conversion);
+    ApplyConversionToUnitBox(m_flowrateUnits, conversion);
+    setKFactorVisibility(conversion);
+
+    setLabel(QStringLiteral("DisplayBargraphUnitLabel"), rateUnit);
+
+    for (const QString& row : ParameterCatalogue::linearisationRows())
+        UpdateLinearisationRow(text(QStringLiteral("FrequencyEdit") + row), text(QStringLiteral("FactorEdit") + row),
+                               label(QStringLiteral("MFactorLabel") + row), label(QStringLiteral("FreqLabel") + row));
+
+    setLabel(QStringLiteral("AnalogMinValueLabel"), fixed(QStringLiteral("AnalogMinEdit"), flowDecimals));
+    setLabel(QStringLiteral("AnalogMaxValueLabel"), fixed(QStringLiteral("AnalogMaxEdit"), flowDecimals));
+    setLabel(QStringLiteral("AnalogMinUnitLabel"), rateUnit);
+    setLabel(QStringLiteral("AnalogMaxUnitLabel"), rateUnit);
+    setLabel(QStringLiteral("AnalogCutoffValueLabel"), fixed(QStringLiteral("AnalogCutoffEdit"), 1));
+    setLabel(QStringLiteral("AnalogTuneMinValueLabel"), text(QStringLiteral("AnalogTuneMinEdit")));
+    setLabel(QStringLiteral("AnalogTuneMaxValueLabel"), text(QStringLiteral("AnalogTuneMaxEdit")));
+    if (text(QStringLiteral("AnalogFilterEdit")) == QStringLiteral("0"))
+        setText(QStringLiteral("AnalogFilterEdit"), QStringLiteral("1"));
+    setLabel(QStringLiteral("AnalogFilterValueLabel"), text(QStringLiteral("AnalogFilterEdit")));
+
+    setLabel(QStringLiteral("PulseWidthValueLabel"), fixed(QStringLiteral("PulseWidthEdit"), 3));
+    setLabel(QStringLiteral("PulseAmountValueLabel"),
+             fixed(QStringLiteral("PulseAmountEdit"), optionIndex(QStringLiteral("PulseDecimalsGroup"))));
+    setLabel(QStringLiteral("PulseAmountUnitLabel"), totalUnit + QStringLiteral(" / pulse"));
+
+    OptionGroup* databits = group(QStringLiteral("CommunicDatabitsGroup"));
+    const bool rtu = optionIndex(QStringLiteral("CommunicProtocolGroup")) == 1;
+    if (rtu)
+        databits->setItemIndex(0);
+    databits->setEnabled(!rtu);
+
+    bool ok = false;
+    qint64 tag = text(QStringLiteral("OthersTagEdit")).toInt(&ok);
+    if (!ok)
+        tag = 0;
+    setLabel(QStringLiteral("OthersTagLabel"), QString::number(tag + 10000000).mid(1));
+
+    setLabel(QStringLiteral("FlowrateUnitLabel"), rateUnit);
+    setLabel(QStringLiteral("FlowrateValueLabel"), FormatFixedPoint(QStringLiteral("0"), flowDecimals, separator));
+    setLabel(QStringLiteral("TotalUnitLabel"), totalUnit);
+    setLabel(QStringLiteral("AccTotalUnitLabel"), totalUnit);
+    setLabel(QStringLiteral("TotalValueLabel"), FormatFixedPoint(QStringLiteral("0"), totalDecimals, separator));
+    setLabel(QStringLiteral("AccTotalValueLabel"), FormatFixedPoint(QStringLiteral("0"), totalDecimals, separator));
+
+    setLabel(QStringLiteral("Label7"), QStringLiteral("M-Factors"));
+}

@@ -1,0 +1,170 @@
+// Change handlers and the silent input checks of the parameter edits.
+#include "OptionGroup.h"
+#include "ParameterCatalogue.h"
+#include "ParameterPages.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QRadioButton>
+
+namespace {
+
+// An edit's value: its text as a decimal integer, 0 when empty or not a number.
+qint64 editValue(const QLineEdit* edit) {
+    bool ok = false;
+    const int value = edit->text().toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+} // namespace
+
+void ParameterPages::connectHandlers() {
+    const char* const modifiedGroups[] = {
+        "TotalDecimalsGroup",    "TotalMultiplyGroup",       "FlowrateIntervalGroup",      "FlowrateDecimalsGroup",
+        "DisplayFunctionGroup",  "DisplayBrightnessGroup",   "PowermanagementLCDNewGroup", "DisplayBargraphGroup",
+        "FlowmeterSignalGroup",  "LinearisationEnableGroup", "LinearisationDecimalsGroup", "AnalogEnableGroup",
+        "PulseDecimalsGroup",    "CommunicProtocolGroup",    "CommunicSpeedGroup",         "CommunicParityGroup",
+        "CommunicDatabitsGroup", "OthersKeylockGroup"};
+    for (const char* name : modifiedGroups)
+        connect(group(QString::fromLatin1(name)), &OptionGroup::itemIndexChanged, this,
+                &ParameterPages::UpdateValuesModified);
+
+    QStringList modifiedEdits{QStringLiteral("TotalKFactorEdit"),    QStringLiteral("FlowrateKFactorEdit"),
+                              QStringLiteral("FlowratePulsesEdit"),  QStringLiteral("FlowrateCutoffEdit"),
+                              QStringLiteral("DisplayBargraphEdit"), QStringLiteral("FlowmeterKFactorEdit"),
+                              QStringLiteral("AnalogMinEdit"),       QStringLiteral("AnalogMaxEdit"),
+                              QStringLiteral("AnalogCutoffEdit"),    QStringLiteral("AnalogTuneMinEdit"),
+                              QStringLiteral("AnalogTuneMaxEdit"),   QStringLiteral("AnalogFilterEdit"),
+                              QStringLiteral("PulseAmountEdit"),     QStringLiteral("PulseWidthEdit"),
+                              QStringLiteral("OthersTagEdit")};
+    for (const QString& row : ParameterCatalogue::linearisationRows())
+        modifiedEdits << QStringLiteral("FrequencyEdit") + row << QStringLiteral("FactorEdit") + row;
+    for (const QString& name : modifiedEdits)
+        connect(edit(name), &QLineEdit::textChanged, this, &ParameterPages::UpdateValuesModified);
+
+    const QList<std::pair<const char*, LeaveCheck>> leaveChecks{
+        {"TotalKFactorEdit", LeaveCheck::TotalKFactor},
+        {"FlowrateKFactorEdit", LeaveCheck::FlowrateKFactor},
+        {"FlowmeterKFactorEdit", LeaveCheck::FlowmeterKFactor},
+        {"FlowratePulsesEdit", LeaveCheck::Zero255},
+        {"PulseWidthEdit", LeaveCheck::Zero255},
+        {"FlowrateCutoffEdit", LeaveCheck::Zero},
+        {"PulseAmountEdit", LeaveCheck::Zero},
+        {"OthersTagEdit", LeaveCheck::Empty},
+    };
+    for (const auto& [name, check] : leaveChecks)
+        m_leaveChecks.insert(edit(QString::fromLatin1(name)), check);
+    for (const QString& row : ParameterCatalogue::linearisationRows()) {
+        m_leaveChecks.insert(edit(QStringLiteral("FrequencyEdit") + row), LeaveCheck::Empty);
+        m_leaveChecks.insert(edit(QStringLiteral("FactorEdit") + row), LeaveCheck::Empty);
+    }
+    for (QObject* watched : m_leaveChecks.keys())
+        watched->installEventFilter(this);
+
+    const QList<std::pair<const char*, LeaveCheck>> decimalsGroups{
+        {"TotalKFactorDecimalsGroup", LeaveCheck::TotalKFactor},
+        {"FlowrateKFactorDecimalsGroup", LeaveCheck::FlowrateKFactor},
+        {"FlowmeterKFactorDecimalsGroup", LeaveCheck::FlowmeterKFactor},
+    };
+    for (const auto& [name, check] : decimalsGroups) {
+        OptionGroup* g = group(QString::fromLatin1(name));
+        connect(g, &OptionGroup::itemIndexChanged, this, [this, check] { kFactorDecimalsGroupExit(check); });
+        connect(g, &OptionGroup::focusLeft, this, [this, check] { kFactorDecimalsGroupExit(check); });
+    }
+
+    for (UnitBox* unitBox : {&m_totalUnits, &m_flowrateUnits, &m_flowmeterUnits}) {
+        for (QRadioButton* button : unitBox->buttons)
+            connect(button, &QRadioButton::toggled, this,
+                    [this, unitBox, button](bool checked) { unitButtonToggled(*unitBox, button, checked); });
+        connect(unitBox->group, &OptionGroup::itemIndexChanged, this, [this, unitBox] { unitGroupClick(*unitBox); });
+    }
+    connect(group(QStringLiteral("FlowmeterConversionGroup")), &OptionGroup::itemIndexChanged, this,
+            &ParameterPages::FlowmeterConversionGroupExit);
+    connect(group(QStringLiteral("LinearisationFactorGroup")), &OptionGroup::itemIndexChanged, this,
+            &ParameterPages::LinearisationFactorGroupClick);
+}
+
+bool ParameterPages::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        const auto check = m_leaveChecks.constFind(watched);
+        if (check != m_leaveChecks.constEnd())
+            runLeaveCheck(static_cast<QLineEdit*>(watched), check.value());
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ParameterPages::runLeaveCheck(QLineEdit* sender, LeaveCheck check) {
+    switch (check) {
+    case LeaveCheck::None:
+        break;
+    case LeaveCheck::Empty:
+        CheckEmpty(sender);
+        break;
+    case LeaveCheck::Zero:
+        CheckEditZero(sender);
+        break;
+    case LeaveCheck::Zero255:
+        CheckEditZero255(sender);
+        break;
+    case LeaveCheck::TotalKFactor:
+        TotalCheckEdit();
+        break;
+    case LeaveCheck::FlowrateKFactor:
+        FlowrateCheckEdit();
+        break;
+    case LeaveCheck::FlowmeterKFactor:
+        FlowmeterCheckEdit();
+        break;
+    }
+}
+
+void ParameterPages::CheckEmpty(QLineEdit* sender) {
+    if (sender->text().isEmpty())
+        sender->setText(QStringLiteral("0"));
+    UpdateValues();
+}
+
+void ParameterPages::CheckEditZero(QLineEdit* sender) {
+    if (editValue(sender) == 0)
+        sender->setText(QStringLiteral("1"));
+    UpdateValues();
+}
+
+void ParameterPages::CheckEditZero255(QLineEdit* sender) {
+    if (editValue(sender) > 255) {
+        sender->setText(QStringLiteral("255"));
+        UpdateValues();
+        return;
+    }
+    CheckEditZero(sender);
+}
+
+// With 5 or 6 K-factor decimals the smallest K-factor is 0.0001 (10 or 100 steps); otherwise one step.
+void ParameterPages::checkKFactor(QLineEdit* sender, OptionGroup* decimals) {
+    const int minimum = decimals->itemIndex() == 6 ? 100 : decimals->itemIndex() == 5 ? 10 : 0;
+    if (minimum == 0) {
+        CheckEditZero(sender);
+        return;
+    }
+    if (editValue(sender) < minimum)
+        sender->setText(QString::number(minimum));
+    UpdateValues();
+}
+
+void ParameterPages::TotalCheckEdit() {
+    checkKFactor(edit(QStringLiteral("TotalKFactorEdit")), group(QStringLiteral("TotalKFactorDecimalsGroup")));
+}
+
+void ParameterPages::FlowrateCheckEdit() {
+    checkKFactor(edit(QStringLiteral("FlowrateKFactorEdit")), group(QStringLiteral("FlowrateKFactorDecimalsGroup")));
+}
+
+void ParameterPages::FlowmeterCheckEdit() {
+    checkKFactor(edit(QStringLiteral("FlowmeterKFactorEdit")), group(QStringLiteral("FlowmeterKFactorDecimalsGroup")));
+}
+
+void ParameterPages::kFactorDecimalsGroupExit(LeaveCheck check) {
+    if (!m_state.UpdatingValues)
+        emit statusTextChanged(modifiedStatusText());
+    runLeaveCheck(nullptr, check);
+}

@@ -1,0 +1,95 @@
+// The linearisation table: fifteen rows of frequency and M-factor with their labels.
+#include "FixedPoint.h"
+#include "OptionGroup.h"
+#include "ParameterCatalogue.h"
+#include "ParameterPages.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QScrollArea>
+
+namespace {
+
+constexpr qint64 kLargestFactor = 9999999;
+
+} // namespace
+
+void ParameterPages::buildLinearisationTable() {
+    m_scrollBox = new QScrollArea(page(QStringLiteral("LinearisationSheet")));
+    m_scrollBox->setObjectName(QStringLiteral("ScrollBox1"));
+    m_scrollBox->setWidgetResizable(true);
+    auto* table = new QWidget;
+    table->setObjectName(QStringLiteral("LinearisationTable"));
+    auto* grid = new QGridLayout(table);
+    grid->setHorizontalSpacing(14);
+    grid->setVerticalSpacing(3);
+    const auto addLabel = [&](const QString& name, const QString& caption, int row, int column, int span = 1) {
+        auto* text = new QLabel(caption, table);
+        text->setObjectName(name);
+        grid->addWidget(text, row, column, 1, span);
+        m_labels.insert(name, text);
+        return text;
+    };
+    QFont bold = table->font();
+    bold.setBold(true);
+    addLabel(QStringLiteral("Label33"), QStringLiteral("Frequencies"), 0, 1, 2)->setFont(bold);
+    addLabel(QStringLiteral("Label7"), QString(), 0, 3, 2)->setFont(bold);
+    addLabel(QStringLiteral("Label32"), QStringLiteral("#"), 1, 0);
+    addLabel(QStringLiteral("Label35"), QStringLiteral("Frequency"), 1, 1);
+    addLabel(QStringLiteral("Label4"), QStringLiteral("M-Factor"), 1, 3);
+
+    const QStringList& rows = ParameterCatalogue::linearisationRows();
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString& row = rows[i];
+        const int gridRow = i + 2;
+        addLabel(QStringLiteral("Label") + QString::number(17 + i), row, gridRow, 0);
+        grid->addWidget(edit(QStringLiteral("FrequencyEdit") + row), gridRow, 1);
+        addLabel(QStringLiteral("FreqLabel") + row, QStringLiteral("not used"), gridRow, 2)->setMinimumWidth(100);
+        grid->addWidget(edit(QStringLiteral("FactorEdit") + row), gridRow, 3);
+        addLabel(QStringLiteral("MFactorLabel") + row, QStringLiteral("1000000"), gridRow, 4)->setMinimumWidth(80);
+    }
+    grid->setColumnStretch(5, 1);
+    grid->setRowStretch(rows.size() + 2, 1);
+    m_scrollBox->setWidget(table);
+}
+
+void ParameterPages::UpdateLinearisationRow(const QString& frequencyText, const QString& factorText,
+                                            QLabel* mFactorLabel, QLabel* frequencyLabel) {
+    const QString separator = QLocale().decimalPoint();
+
+    bool ok = false;
+    const int frequency = frequencyText.toInt(&ok, 10);
+    if (!ok || frequency == 0) {
+        frequencyLabel->setText(QStringLiteral("not used"));
+    } else {
+        const int decimals = optionIndex(QStringLiteral("LinearisationDecimalsGroup"));
+        frequencyLabel->setText(insertDecimalPoint(QString::number(frequency), decimals, separator) +
+                                QStringLiteral(" Hz"));
+    }
+
+    // The device write reads this label back, so it always holds one digit, the separator and six digits: the
+    // factor is capped at 9.999999, and a negative one (which no instrument holds) shows as 0.
+    qint64 factor = factorText.toLongLong(&ok, 10);
+    if (!ok)
+        factor = 1;
+    factor = std::clamp<qint64>(factor, 0, kLargestFactor);
+    QString digits = QString::number(factor).rightJustified(7, QLatin1Char('0'));
+    digits.insert(1, separator);
+    mFactorLabel->setText(digits);
+}
+
+void ParameterPages::LinearisationFactorGroupClick() {
+    if (m_state.UpdatingValues)
+        return;
+    m_state.UpdatingValues = true;
+    const QString separator = QLocale().decimalPoint();
+    for (const QString& row : ParameterCatalogue::linearisationRows()) {
+        QString digits = text(QStringLiteral("MFactorLabel") + row);
+        digits.remove(1, separator.size());
+        setText(QStringLiteral("FactorEdit") + row, QString::number(digits.toInt()));
+    }
+    m_state.UpdatingValues = false;
+    UpdateValues();
+}

@@ -1,0 +1,101 @@
+// The unit boxes, their hidden index groups and the automatic unit conversion.
+#include "OperatorDialogs.h"
+#include "OptionGroup.h"
+#include "ParameterPages.h"
+#include "UnitButtons.h"
+
+#include <QGroupBox>
+#include <QRadioButton>
+
+namespace {
+
+// Radio buttons of one parent exclude each other and refuse to uncheck the checked one; lifting that briefly lets a
+// box be left without a checked unit.
+void uncheck(QRadioButton* button) {
+    button->setAutoExclusive(false);
+    button->setChecked(false);
+    button->setAutoExclusive(true);
+}
+
+} // namespace
+
+void ParameterPages::unitButtonToggled(UnitBox& unitBox, QRadioButton* button, bool checked) {
+    if (!checked)
+        return;
+    unitBox.group->setItemIndex(UnitButtons::unitIndex(unitBox.tags[unitBox.buttons.indexOf(button)]));
+    UpdateValuesModified();
+}
+
+void ParameterPages::unitGroupClick(UnitBox& unitBox) {
+    SelectUnitButton(unitBox, unitBox.group->itemIndex());
+    UpdateValuesModified();
+}
+
+void ParameterPages::SelectUnitButton(UnitBox& unitBox, int index) {
+    for (qsizetype i = 0; i < unitBox.buttons.size(); ++i) {
+        if (UnitButtons::unitIndex(unitBox.tags[i]) == index) {
+            unitBox.buttons[i]->setChecked(true);
+            return;
+        }
+    }
+}
+
+void ParameterPages::ApplyConversionToUnitBox(UnitBox& unitBox, int mode) {
+    bool selectionLost = false;
+    for (qsizetype i = 0; i < unitBox.buttons.size(); ++i) {
+        QRadioButton* button = unitBox.buttons[i];
+        const bool allowed = mode == 0 || mode == UnitButtons::category(unitBox.tags[i]);
+        button->setEnabled(allowed);
+        if (!allowed && button->isChecked()) {
+            uncheck(button);
+            selectionLost = true;
+        }
+    }
+    if (!selectionLost)
+        return;
+    // The category's default unit; checking it moves the hidden group along.
+    for (qsizetype i = 0; i < unitBox.buttons.size(); ++i) {
+        if (unitBox.tags[i] / 100 == mode + 100) {
+            if (unitBox.buttons[i]->isEnabled())
+                unitBox.buttons[i]->setChecked(true);
+            return;
+        }
+    }
+}
+
+void ParameterPages::FlowmeterConversionGroupExit() {
+    OptionGroup* conversion = group(QStringLiteral("FlowmeterConversionGroup"));
+    const int mode = conversion->itemIndex();
+    bool accepted = true;
+    if (m_state.LoadingValues) {
+        m_state.ConfirmedConversion = mode;
+    } else {
+        const DialogButton answer = m_dialogs.showMessage(
+            MessageRequest{.text = QStringLiteral("Changing the Flowmeter - Unit type setting will reset the Total and "
+                                                  "Flowrate units to their default values. Do you wish to proceed?"),
+                           .caption = QStringLiteral("Reset to default"),
+                           .icon = DialogIcon::Warning,
+                           .buttons = DialogButton::Yes | DialogButton::No});
+        if (answer == DialogButton::Yes) {
+            ApplyConversionToUnitBox(m_flowmeterUnits, mode);
+            m_state.ConfirmedConversion = mode;
+            ApplyConversionToUnitBox(m_totalUnits, mode);
+            ApplyConversionToUnitBox(m_flowrateUnits, mode);
+        } else {
+            conversion->setItemIndexQuietly(m_state.ConfirmedConversion);
+            accepted = false;
+        }
+    }
+    setKFactorVisibility(conversion->itemIndex());
+    if (accepted)
+        UpdateValuesModified();
+}
+
+void ParameterPages::setKFactorVisibility(int mode) {
+    const bool hand = mode == 0;
+    for (const char* name : {"FlowmeterUnitGroupBox", "FlowmeterKFactorBox", "FlowmeterKFactorDecimalsGroup"})
+        control(QString::fromLatin1(name))->setVisible(!hand);
+    for (const char* name :
+         {"TotalKFactorBox", "TotalKFactorDecimalsGroup", "FlowrateKFactorBox", "FlowrateKFactorDecimalsGroup"})
+        control(QString::fromLatin1(name))->setVisible(hand);
+}
