@@ -151,8 +151,14 @@ int PosixSerialLine::setRts(bool raised) {
 int PosixSerialLine::setTimeouts(const SerialTimeouts& timeouts) {
     if (m_fd < 0)
         return EBADF;
+    const std::lock_guard lock(m_timeoutsMutex);
     m_timeouts = timeouts;
     return 0;
+}
+
+SerialTimeouts PosixSerialLine::timeouts() const {
+    const std::lock_guard lock(m_timeoutsMutex);
+    return m_timeouts;
 }
 
 int PosixSerialLine::read(std::uint8_t* buffer, int capacity, int& received) {
@@ -160,8 +166,9 @@ int PosixSerialLine::read(std::uint8_t* buffer, int capacity, int& received) {
     received = 0;
     if (m_fd < 0)
         return EBADF;
-    const auto total = std::chrono::milliseconds(m_timeouts.readTotalConstant) +
-                       std::chrono::milliseconds(m_timeouts.readTotalMultiplier) * capacity;
+    const SerialTimeouts limits = timeouts();
+    const auto total = std::chrono::milliseconds(limits.readTotalConstant) +
+                       std::chrono::milliseconds(limits.readTotalMultiplier) * capacity;
     const bool limited = total.count() > 0;
     const auto deadline = Clock::now() + total;
     while (received < capacity) {
@@ -173,9 +180,9 @@ int PosixSerialLine::read(std::uint8_t* buffer, int capacity, int& received) {
             wait = static_cast<int>(remaining.count());
         }
         // The interval runs from the last byte received, which is the moment of the previous poll's return.
-        if (received > 0 && m_timeouts.readInterval > 0)
-            wait = wait < 0 ? static_cast<int>(m_timeouts.readInterval)
-                            : std::min(wait, static_cast<int>(m_timeouts.readInterval));
+        if (received > 0 && limits.readInterval > 0)
+            wait = wait < 0 ? static_cast<int>(limits.readInterval)
+                            : std::min(wait, static_cast<int>(limits.readInterval));
         pollfd fds[2] = {{.fd = m_fd, .events = POLLIN, .revents = 0},
                          {.fd = m_cancel[0], .events = POLLIN, .revents = 0}};
         const int ready = poll(fds, 2, wait);

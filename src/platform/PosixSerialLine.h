@@ -2,6 +2,8 @@
 
 #include "SerialLine.h"
 
+#include <mutex>
+
 // SerialLine over a POSIX tty: termios for the line settings, poll() for the read time-outs, tcdrain() for the
 // end of transmission, a flock and TIOCEXCL for exclusive use, and the driver's low-latency mode where it has one
 // (USB adapters otherwise hold received bytes back for up to 16 ms). Pseudo-terminals (the slave simulator and the
@@ -20,7 +22,7 @@ public:
     int enableDriverRts() override;
     int setRts(bool raised) override;
     int setTimeouts(const SerialTimeouts& timeouts) override;
-    SerialTimeouts timeouts() const override { return m_timeouts; }
+    SerialTimeouts timeouts() const override;
     int read(std::uint8_t* buffer, int capacity, int& received) override;
     void cancelRead() override;
     int write(const std::uint8_t* data, int length, int& written) override;
@@ -33,6 +35,8 @@ private:
 
     int m_fd = -1;
     bool m_pseudoTerminal = false;
+    // Time-outs may change while another thread waits in read(); each read takes a copy at its start.
+    mutable std::mutex m_timeoutsMutex;
     SerialTimeouts m_timeouts{};
     // A byte written to m_cancel[1] wakes a blocked poll() in read().
     int m_cancel[2] = {-1, -1};

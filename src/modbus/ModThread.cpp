@@ -1,0 +1,305 @@
+#include "ModThread.h"
+
+#include "OperatorDialogs.h"
+#include "PosixSerialLine.h"
+#include "TraceMemo.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+TModThread::TModThread(OperatorDialogs& dialogs, SerialPortResolver resolver, std::unique_ptr<SerialLine> line,
+                       bool autoOpen)
+    : m_dialogs(dialogs), m_resolver(std::move(resolver)),
+      m_line(line ? std::move(line) : std::make_unique<PosixSerialLine>()) {
+    ComputeTimings(m_baudIndex, m_dataBits, m_parity, m_stopBits);
+    ApplyTimeouts();
+    UpdateStatusTexts();
+    m_worker = std::thread([this] { Execute(); });
+    if (autoOpen)
+        AutoOpenPort();
+}
+
+TModThread::~TModThread() {
+    ClosePort();
+    {
+        const std::lock_guard lock(m_mutex);
+        m_terminate = true;
+        cancelReadLocked();
+    }
+    m_wake.notify_all();
+    // The worker may be waiting for the UI thread to run a status refresh: keep dispatching until it is gone.
+    dispatchUntil([this] { return m_workerDone.load(); });
+    m_worker.join();
+}
+
+QString TModThread::resultTextOf(int lastResult, std::uint32_t exceptionCode) {
+    switch (lastResult) {
+    case lrNone:
+        return QStringLiteral("Last Result: None");
+    case lrSuccess:
+        return QStringLiteral("Last Result: Success");
+    case lrProtocolUnknown:
+        return QStringLiteral("Last Result: Protocol Unknown");
+    case lrNotAbleToSend:
+        return QStringLiteral("Last Result: Not Able To Send");
+    case lrTimedOut:
+        return QStringLiteral("Last Result: Response Timed Out");
+    case lrAborted:
+        return QStringLiteral("Last Result: Aborted");
+    case lrCorruptedStructure:
+        return QStringLiteral("Last Result: Corrupted Structure");
+    case lrWrongAddress:
+        return QStringLiteral("Last Result: Wrong Address Response");
+    case lrWriteException:
+        return QStringLiteral("Last Result: Writing not possible (ErrorCode: %1)").arg(exceptionCode);
+    case lrReadException:
+        return QStringLiteral("Last Result: Reading not possible (ErrorCode: %1)").arg(exceptionCode);
+    case lrWrongFunction:
+        return QStringLiteral("Last Result: Wrong Function Response");
+    case lrWrongVariable:
+        return QStringLiteral("Last Result: Wrong Variable Response");
+    case lrWrongNumberOfBytes:
+        return QStringLiteral("Last Result: Wrong Number Of Bytes Response");
+    case lrWrongLength:
+        return QStringLiteral("Last Result: Wrong Response Length");
+    default:
+        return QStringLiteral("Last Result: Unknown");
+    }
+}
+
+void TModThread::SetState(LinkStateCode state) {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_linkState = state;
+        // A state that ends a transaction early also ends a read still waiting for its reply.
+        if (state == lsIdle && onUiThread())
+            cancelReadLocked();
+    }
+    m_wake.notify_all();
+    UpdateStatusTexts();
+    if (!onUiThread())
+        wakeUi();
+}
+
+bool TModThread::setStateIf(LinkStateCode expected, LinkStateCode state) {
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_linkState != expected)
+            return false;
+        m_linkState = state;
+    }
+    m_wake.notify_all();
+    UpdateStatusTexts();
+    if (!onUiThread())
+        wakeUi();
+    return true;
+}
+
+void TModThread::UpdateStatusTexts() {
+    std::function<void()> callback;
+    {
+        const std::lock_guard lock(m_textMutex);
+        m_attemptText = QString::number(m_attemptCounter.load());
+        switch (m_linkState.load()) {
+        case lsNotOpened:
+            m_stateText = QStringLiteral("ModMaster: Port not opened");
+            break;
+        case lsSending:
+            m_stateText = QStringLiteral("ModMaster: Sending");
+            break;
+        case lsReceiving:
+            m_stateText = QStringLiteral("ModMaster: Receiving");
+            break;
+        default:
+            m_stateText = QStringLiteral("ModMaster: Idle");
+            break;
+        }
+        m_resultText = resultTextOf(LastResult.load(), ExceptionCode.load());
+        callback = m_onStatusChange;
+    }
+    if (callback)
+        runOnUi(callback);
+}
+
+QString TModThread::attemptText() const {
+    const std::lock_guard lock(m_textMutex);
+    return m_attemptText;
+}
+
+QString TModThread::stateText() const {
+    const std::lock_guard lock(m_textMutex);
+    return m_stateText;
+}
+
+QString TModThread::resultText() const {
+    const std::lock_guard lock(m_textMutex);
+    return m_resultText;
+}
+
+void TModThread::SetOnStatusChange(std::function<void()> callback) {
+    const std::lock_guard lock(m_textMutex);
+    m_onStatusChange = std::move(callback);
+}
+
+void TModThread::Attach(QObject* owner) {
+    m_owner = owner;
+    SetOnStatusChange({});
+    m_memo = nullptr;
+}
+
+void TModThread::SetMemo(TraceMemo* memo) {
+    m_memo = memo;
+    if (m_memo)
+        ShowTrace();
+}
+
+void TModThread::SetTrace(const QString& text) {
+    m_trace = text;
+    if (m_memo)
+        runOnUi([this] { ShowTrace(); });
+}
+
+void TModThread::ShowTrace() {
+    if (!m_memo)
+        return;
+    if (m_trace.isEmpty())
+        m_traceBase = MemoRemember ? m_memo->text() + QStringLiteral("\r\n") : QString();
+    m_memo->setText(m_traceBase + m_trace);
+}
+
+// The worker: drain delay, RTS drop and the blocking read of each reply. It sleeps while the state leaves it
+// nothing to do; every state change and port hand-over notifies m_wake.
+bool TModThread::workerHasWork() const {
+    const auto state = m_linkState.load();
+    if (!m_portOpen)
+        return state != lsNotOpened;
+    if (m_portRunState != prsRunning)
+        return m_portRunState == prsCloseRequested || state != lsNotOpened;
+    return state == lsNotOpened || state == lsSending || state == lsReceiving;
+}
+
+void TModThread::Execute() {
+    std::unique_lock lock(m_mutex);
+    while (!m_terminate) {
+        m_suspended = true;
+        m_wake.wait(lock, [this] { return m_terminate || workerHasWork(); });
+        m_suspended = false;
+        if (m_terminate)
+            break;
+        if (!m_portOpen || m_portRunState != prsRunning) {
+            if (m_portOpen)
+                m_portRunState = prsClosed;
+            lock.unlock();
+            SetState(lsNotOpened);
+            lock.lock();
+            continue;
+        }
+        switch (m_linkState.load()) {
+        case lsNotOpened:
+            lock.unlock();
+            setStateIf(lsNotOpened, lsIdle);
+            lock.lock();
+            break;
+        case lsSending:
+            drainAndStartReceiving(lock);
+            break;
+        case lsReceiving:
+            receive(lock);
+            break;
+        default:
+            break;
+        }
+    }
+    lock.unlock();
+    m_workerDone = true;
+    wakeUi();
+}
+
+void TModThread::drainAndStartReceiving(std::unique_lock<std::mutex>& lock) {
+    const auto stillSending = [this] {
+        return m_terminate || m_linkState != lsSending || m_portRunState != prsRunning;
+    };
+    m_wake.wait(lock, [&] { return !m_writing || stillSending(); });
+    if (stillSending())
+        return;
+    // The write returned after the last bit left the transmitter; the delay lets the line turn around.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(TxDrainDelay + 10) +
+                       std::chrono::microseconds(500);
+    if (m_wake.wait_until(lock, until, stillSending))
+        return;
+    if (ManualRts)
+        m_line->setRts(false);
+    std::fill(std::begin(m_receiveBuffer), std::end(m_receiveBuffer), std::uint8_t{0});
+    m_receivedLength = 0;
+    lock.unlock();
+    setStateIf(lsSending, lsReceiving);
+    lock.lock();
+}
+
+void TModThread::receive(std::unique_lock<std::mutex>& lock) {
+    m_readActive = true;
+    lock.unlock();
+    int received = 0;
+    const int error = m_line->read(m_receiveBuffer, ModbusMaxReadBytes, received);
+    lock.lock();
+    m_readActive = false;
+    m_receivedLength = received;
+    lock.unlock();
+    if (error != 0)
+        showSystemError("ReadFile - GetLastError", error);
+    setStateIf(lsReceiving, received > 0 ? lsReceived : lsTimedOut);
+    lock.lock();
+}
+
+void TModThread::cancelReadLocked() {
+    if (m_readActive)
+        m_line->cancelRead();
+}
+
+bool TModThread::onUiThread() const {
+    return QThread::currentThread() == m_uiContext.thread();
+}
+
+void TModThread::runOnUi(const std::function<void()>& task) {
+    if (onUiThread()) {
+        task();
+        return;
+    }
+    QMetaObject::invokeMethod(&m_uiContext, task, Qt::BlockingQueuedConnection);
+}
+
+void TModThread::wakeUi() {
+    QMetaObject::invokeMethod(
+        &m_uiContext, [] {}, Qt::QueuedConnection);
+}
+
+bool TModThread::dispatchUntil(const std::function<bool()>& done, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
+                                                : QDeadlineTimer(timeoutMs, Qt::PreciseTimer));
+    // The timer only wakes the event loop when the time is up; the worker's state changes wake it otherwise.
+    QTimer guard;
+    guard.setSingleShot(true);
+    guard.setTimerType(Qt::PreciseTimer);
+    if (timeoutMs >= 0)
+        guard.start(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+void TModThread::showSystemError(const char* caption, int error) {
+    runOnUi([this, caption, error] {
+        m_dialogs.showMessage({.text = QString::fromLocal8Bit(std::strerror(error)),
+                               .caption = QString::fromLatin1(caption),
+                               .icon = DialogIcon::Information,
+                               .buttons = DialogButton::Ok});
+    });
+}

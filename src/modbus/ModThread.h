@@ -1,0 +1,195 @@
+#pragma once
+
+#include "ModbusTypes.h"
+#include "SerialLine.h"
+#include "SerialPortResolver.h"
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class OperatorDialogs;
+class TraceMemo;
+
+// The Modbus master: one serial port, its line settings and time-outs, and a worker thread that receives the
+// replies. The two transactions ReadRegisters and WriteRegisters run on the UI thread (the thread that created the
+// object, which must run a Qt event loop or a QCoreApplication): they build and write the request, then dispatch
+// Qt events while the worker collects the reply, check it, retry up to Tries attempts and return a LinkResult.
+//
+// Threads: the worker sleeps on a condition variable whenever the link state leaves it nothing to do (port closed,
+// idle, reply waiting to be checked) and is woken by every state change; it never polls. The UI thread waits in
+// the Qt event loop and is woken by the worker's state changes. OnStatusChange, ShowTrace and the operator's error
+// boxes always run on the UI thread; when the worker causes them it posts them there and waits until they are done
+// (a blocking queued invocation), so no widget code ever runs on the worker.
+//
+// RTS direction control: at each open the driver is asked to switch RTS around transmissions itself (RS-485
+// mode). When it does, ManualRts is cleared; otherwise (RS-232 adapters, pseudo-terminals) ManualRts is set and
+// the link raises RTS before each write and drops it after the drain delay.
+class TModThread {
+public:
+    // line: the port implementation (a PosixSerialLine when none is given). dialogs receives the error boxes of
+    // the port calls. resolver maps COM numbers to devices. With autoOpen the first COM port that opens is used.
+    explicit TModThread(OperatorDialogs& dialogs, SerialPortResolver resolver = SerialPortResolver::standard(),
+                        std::unique_ptr<SerialLine> line = {}, bool autoOpen = false);
+    // Closes the port and ends the worker.
+    ~TModThread();
+    TModThread(const TModThread&) = delete;
+    TModThread& operator=(const TModThread&) = delete;
+
+    // Transactions. buffer holds byteCount (1..254) bytes, least significant first; a read may pass nullptr to
+    // discard the data. Result 0: done (a read filled the buffer); 1: busy, nothing sent (no port, or a
+    // transaction already running); 2: failed, LastResult says why (ExceptionCode after an exception reply).
+    int ReadRegisters(std::uint8_t* buffer, std::uint8_t slave, std::uint16_t reg, std::uint8_t byteCount);
+    int WriteRegisters(const std::uint8_t* buffer, std::uint8_t slave, std::uint16_t reg, std::uint8_t byteCount);
+
+    // Port control. OpenPort with port 0 only closes; a port that cannot be opened returns false silently and
+    // keeps its number. AutoOpenPort keeps an open port, else opens the first COM number 1..255 that opens.
+    bool OpenPort(int port, int baudIndex, int dataBits, int parity, int stopBits);
+    void ClosePort();
+    bool AutoOpenPort();
+
+    // Line settings as codes: baud index 0..8 (1200..115200), data bits 0 = 8 / 1 = 7, parity 0 none / 1 even /
+    // 2 odd, stop bits 0 = one / 1 = two. Each is stored and applied to an open port; a running transaction is
+    // aborted first.
+    void SetBaudIndex(int code);
+    void SetDataBits(int code);
+    void SetParity(int code);
+    void SetStopBits(int code);
+    // Store the time-out (ms) and apply the time-outs; false when no port is open or the port refused them.
+    bool SetResponseTimeOut(std::uint32_t ms);
+    bool SetRtuTimeOut(std::uint32_t ms);
+    // "9600,N,8,1" for the stored codes.
+    QString GetSettingsText() const;
+
+    // Inner steps, public for the port setup dialog and for tests.
+    bool ApplySettings();
+    bool ApplyTimeouts();
+    void ComputeTimings(int baudIndex, int dataBits, int parity, int stopBits);
+    void Abort();
+
+    // Replaces the COM-number-to-device table (the port setup dialog keeps it in step with the ports it offers).
+    void SetResolver(SerialPortResolver resolver) { m_resolver = std::move(resolver); }
+
+    // Status shown by the owning component.
+    void SetOnStatusChange(std::function<void()> callback);
+    void Attach(QObject* owner);
+    QObject* owner() const { return m_owner; }
+    void SetMemo(TraceMemo* memo);
+    void ShowTrace();
+    QString attemptText() const;
+    QString stateText() const;
+    QString resultText() const;
+    QString trace() const { return m_trace; }
+
+    LinkStateCode linkState() const { return static_cast<LinkStateCode>(m_linkState.load()); }
+    PortRunStateCode portRunState() const { return static_cast<PortRunStateCode>(m_portRunState.load()); }
+    int portNumber() const { return m_portNumber; }
+    bool isPortOpen() const { return m_portOpen.load(); }
+    int baudIndex() const { return m_baudIndex; }
+    int dataBitsCode() const { return m_dataBits; }
+    int parityCode() const { return m_parity; }
+    int stopBitsCode() const { return m_stopBits; }
+    std::uint32_t responseTimeOut() const { return m_responseTimeOut; }
+    std::uint32_t rtuTimeOut() const { return m_rtuTimeOut; }
+    int attemptCounter() const { return m_attemptCounter.load(); }
+    // The time-out record last computed by ApplyTimeouts.
+    SerialTimeouts timeouts() const { return m_timeouts; }
+
+    // Fields the port setup dialog and the component set directly (UI thread).
+    std::uint8_t Protocol = ModbusProtocolAscii;
+    int Tries = 3;
+    bool TN700Mode = false;
+    bool MemoRemember = false;
+    bool ManualRts = true;
+    std::uint32_t TxDrainDelay = 0;
+    std::uint32_t RtuDefaultTimeOut = 0;
+
+    // Outcome of the last transaction and code of the most recent exception reply.
+    std::atomic<std::int8_t> LastResult{lrNone};
+    std::atomic<std::uint32_t> ExceptionCode{0};
+
+    // "Last Result: ..." text of a LastResult code.
+    static QString resultTextOf(int lastResult, std::uint32_t exceptionCode);
+
+private:
+    void SetState(LinkStateCode state);
+    bool setStateIf(LinkStateCode expected, LinkStateCode state);
+    void UpdateStatusTexts();
+    void SetTrace(const QString& text);
+    void appendTrace(const QString& text) { SetTrace(m_trace + text); }
+    bool Send(const std::uint8_t* frame, int length);
+    int transaction(bool write, const std::uint8_t* writeData, std::uint8_t* readBuffer, std::uint8_t slave,
+                    std::uint16_t reg, int byteCount);
+    int attemptLoop(bool write, std::uint8_t* buffer, std::uint8_t slave, std::uint16_t reg, int byteCount,
+                    std::uint8_t protocol, bool tn700, const std::uint8_t* frame, int frameLength);
+
+    static QString checkFailureText(int lastResult);
+    void setLineCode(int& field, int code);
+
+    void Execute();
+    bool workerHasWork() const;
+    void drainAndStartReceiving(std::unique_lock<std::mutex>& lock);
+    void receive(std::unique_lock<std::mutex>& lock);
+    void cancelReadLocked();
+
+    bool onUiThread() const;
+    void runOnUi(const std::function<void()>& task);
+    void wakeUi();
+    // Dispatches Qt events until done() holds; false when timeoutMs (if not negative) ran out first.
+    bool dispatchUntil(const std::function<bool()>& done, int timeoutMs = -1);
+    void showSystemError(const char* caption, int error);
+
+    OperatorDialogs& m_dialogs;
+    SerialPortResolver m_resolver;
+    std::unique_ptr<SerialLine> m_line;
+    QObject m_uiContext;
+
+    // Guards the hand-over between the threads: link state, port run state, the writing flag and the worker's
+    // sleep. The receive buffer is written by the worker only between lsSending and lsReceived/lsTimedOut.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::atomic<std::uint8_t> m_linkState{lsNotOpened};
+    std::atomic<std::uint8_t> m_portRunState{prsClosed};
+    std::atomic<bool> m_portOpen{false};
+    bool m_writing = false;
+    bool m_suspended = false;
+    bool m_readActive = false;
+    bool m_terminate = false;
+    std::atomic<bool> m_workerDone{false};
+    bool m_inTransaction = false;
+    bool m_abortRequested = false;
+
+    std::uint8_t m_receiveBuffer[ModbusFrameBufferSize] = {};
+    int m_receivedLength = 0;
+
+    mutable std::mutex m_textMutex;
+    QString m_attemptText;
+    QString m_stateText;
+    QString m_resultText;
+    std::function<void()> m_onStatusChange;
+
+    QString m_trace;
+    QString m_traceBase;
+    QObject* m_owner = nullptr;
+    TraceMemo* m_memo = nullptr;
+
+    SerialTimeouts m_timeouts{};
+    SerialTimeouts m_savedTimeouts{};
+    SerialLineSettings m_appliedSettings{};
+    int m_portNumber = 0;
+    int m_baudIndex = 3;
+    int m_dataBits = 0;
+    int m_parity = 0;
+    int m_stopBits = 0;
+    std::uint32_t m_responseTimeOut = 500;
+    std::uint32_t m_rtuTimeOut = 0;
+    std::atomic<int> m_attemptCounter{0};
+
+    std::thread m_worker;
+};

@@ -1,0 +1,182 @@
+#include "ModThread.h"
+#include "ModbusCodec.h"
+
+namespace {
+
+// The longest an attempt may stay in sending or receiving before it is given up (not retried).
+constexpr int AttemptGuardMs = 5000;
+
+} // namespace
+
+int TModThread::ReadRegisters(std::uint8_t* buffer, std::uint8_t slave, std::uint16_t reg, std::uint8_t byteCount) {
+    return transaction(false, nullptr, buffer, slave, reg, byteCount);
+}
+
+int TModThread::WriteRegisters(const std::uint8_t* buffer, std::uint8_t slave, std::uint16_t reg,
+                               std::uint8_t byteCount) {
+    return transaction(true, buffer, nullptr, slave, reg, byteCount);
+}
+
+bool TModThread::Send(const std::uint8_t* frame, int length) {
+    const auto state = linkState();
+    if (!m_portOpen || state == lsSending || state == lsReceiving || state == lsReceived) {
+        SetState(lsFailed);
+        return false;
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        m_writing = true;
+    }
+    SetState(lsSending);
+    m_line->purgeReceive();
+    if (ManualRts)
+        m_line->setRts(true);
+    int written = 0;
+    const int error = m_line->write(frame, length, written);
+    // The failure state is set before the worker is released, so that it never starts receiving for a frame that
+    // did not go out.
+    if (error != 0 || written < length)
+        SetState(lsFailed);
+    {
+        const std::lock_guard lock(m_mutex);
+        m_writing = false;
+    }
+    m_wake.notify_all();
+    if (error != 0)
+        showSystemError("WriteFile - GetLastError", error);
+    return error == 0 && written == length;
+}
+
+int TModThread::transaction(bool write, const std::uint8_t* writeData, std::uint8_t* readBuffer, std::uint8_t slave,
+                            std::uint16_t reg, int byteCount) {
+    SetTrace(QString());
+    if (linkState() != lsIdle || m_inTransaction) {
+        SetTrace(QStringLiteral("Modbus Busy"));
+        return LinkBusy;
+    }
+    m_attemptCounter = 0;
+    // Protocol and variant are fixed for the whole transaction, even if the dialog changes them meanwhile.
+    const std::uint8_t protocol = Protocol;
+    const bool tn700 = TN700Mode;
+    std::uint8_t frame[ModbusFrameBufferSize] = {};
+    const int frameLength = write && !writeData ? 0
+                            : write ? BuildWriteRequest(protocol, tn700, slave, reg, byteCount, writeData, frame)
+                                    : BuildReadRequest(protocol, slave, reg, byteCount, frame);
+    if (protocol != ModbusProtocolAscii && protocol != ModbusProtocolRtu) {
+        LastResult = lrProtocolUnknown;
+        SetTrace(QStringLiteral("Unknown Protocol"));
+        return LinkFailed;
+    }
+    if (frameLength == 0) {
+        // A byte count outside 1..254, or a frame too long for the buffer: nothing is sent.
+        LastResult = lrNotAbleToSend;
+        SetTrace(QStringLiteral("Sending Error"));
+        return LinkFailed;
+    }
+    m_inTransaction = true;
+    m_abortRequested = false;
+    const int result = attemptLoop(write, readBuffer, slave, reg, byteCount, protocol, tn700, frame, frameLength);
+    m_inTransaction = false;
+    m_abortRequested = false;
+    return result;
+}
+
+int TModThread::attemptLoop(bool write, std::uint8_t* buffer, std::uint8_t slave, std::uint16_t reg, int byteCount,
+                            std::uint8_t protocol, bool tn700, const std::uint8_t* frame, int frameLength) {
+    while (true) {
+        if (m_attemptCounter + 1 > Tries) {
+            m_attemptCounter = Tries;
+            SetState(lsIdle);
+            return LinkFailed;
+        }
+        ++m_attemptCounter;
+        appendTrace(QStringLiteral("S= ") + FormatTraceBytes(protocol, frame, frameLength));
+        if (!Send(frame, frameLength)) {
+            LastResult = lrNotAbleToSend;
+            SetState(lsIdle);
+            appendTrace(QStringLiteral("\r\nSending Error"));
+            return LinkFailed;
+        }
+        const bool settled = dispatchUntil(
+            [this] {
+                const auto state = linkState();
+                return (state != lsSending && state != lsReceiving) || m_abortRequested;
+            },
+            AttemptGuardMs);
+        LastResult = lrSuccess;
+        if (m_abortRequested) {
+            LastResult = lrAborted;
+            SetState(lsIdle);
+            appendTrace(QStringLiteral("\r\nError"));
+            return LinkFailed;
+        }
+        if (!settled) {
+            LastResult = lrAborted;
+            appendTrace(QStringLiteral("\r\nError on communications bus"));
+            SetState(lsIdle);
+            return LinkFailed;
+        }
+        const auto state = linkState();
+        if (state == lsTimedOut) {
+            LastResult = lrTimedOut;
+            appendTrace(QStringLiteral("\r\nTimed Out"));
+        } else if (state == lsFailed) {
+            LastResult = lrAborted;
+            SetState(lsIdle);
+            appendTrace(QStringLiteral("\r\nError"));
+            return LinkFailed;
+        } else if (state == lsReceived) {
+            int length = m_receivedLength;
+            appendTrace(QStringLiteral("\r\nR= ") + FormatTraceBytes(protocol, m_receiveBuffer, length));
+            std::uint32_t exceptionCode = ExceptionCode;
+            LastResultCode check = lrCorruptedStructure;
+            if (ValidateResponse(protocol, m_receiveBuffer, length) == 0) {
+                check = write
+                            ? CheckWriteReply(protocol, slave, reg, byteCount, m_receiveBuffer, length, exceptionCode)
+                            : CheckReadReply(protocol, tn700, slave, byteCount, m_receiveBuffer, length, exceptionCode);
+            }
+            LastResult = check;
+            if (check == lrReadException || check == lrWriteException) {
+                ExceptionCode = exceptionCode;
+                SetState(lsIdle);
+                appendTrace(QStringLiteral("\r\nError"));
+                return LinkFailed;
+            }
+            if (check == lrProtocolUnknown) {
+                SetState(lsIdle);
+                appendTrace(QStringLiteral("\r\nUnknown Protocol"));
+                return LinkFailed;
+            }
+            SetState(lsIdle);
+            if (check == lrSuccess) {
+                appendTrace(QStringLiteral("\r\nSuccess"));
+                if (!write && buffer)
+                    StoreReadData(tn700, byteCount, m_receiveBuffer, buffer);
+                SetState(lsIdle);
+                return LinkSuccess;
+            }
+            appendTrace(checkFailureText(check));
+        }
+        appendTrace(QStringLiteral("\r\n\r\n"));
+    }
+}
+
+QString TModThread::checkFailureText(int lastResult) {
+    switch (lastResult) {
+    case lrCorruptedStructure:
+        return QStringLiteral("\r\nStructure Corrupt");
+    case lrWrongAddress:
+        return QStringLiteral("\r\nAddress Error");
+    case lrWrongFunction:
+        return QStringLiteral("\r\nFunction Error");
+    case lrWrongVariable:
+        // Carriage return only: this is how the trace has always shown it.
+        return QStringLiteral("\rVariable Number Error");
+    case lrWrongNumberOfBytes:
+        return QStringLiteral("\r\nNumber of Bytes Error");
+    case lrWrongLength:
+        return QStringLiteral("\r\nWrong Length");
+    default:
+        return QString();
+    }
+}
