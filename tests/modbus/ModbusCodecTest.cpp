@@ -167,6 +167,93 @@ const ValidationCase validationCases[] = {
 INSTANTIATE_TEST_SUITE_P(Codec, Validation, testing::ValuesIn(validationCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct ReadCheckCase {
+    const char* name;
+    std::uint8_t protocol;
+    bool tn700;
+    int byteCount;
+    Bytes reply; // decoded: address .. data, then the checksum bytes the length counts
+    int code;
+};
+
+class ReadReplyChecks : public testing::TestWithParam<ReadCheckCase> {};
+
+TEST_P(ReadReplyChecks, FirstFailingCheckDecides) {
+    const ReadCheckCase& c = GetParam();
+    std::uint32_t exceptionCode = 99;
+    EXPECT_EQ(CheckReadReply(c.protocol, c.tn700, 1, c.byteCount, c.reply.data(), static_cast<int>(c.reply.size()),
+                             exceptionCode),
+              c.code);
+    EXPECT_EQ(exceptionCode, c.code == lrReadException ? c.reply[2] : 99u);
+}
+
+const ReadCheckCase readCheckCases[] = {
+    {"Accepted", ModbusProtocolRtu, false, 2, {1, 3, 2, 0x12, 0x34, 0, 0}, lrSuccess},
+    {"AcceptedAscii", ModbusProtocolAscii, false, 2, {1, 3, 2, 0x12, 0x34, 0}, lrSuccess},
+    {"OddCountPadded", ModbusProtocolRtu, false, 3, {1, 3, 4, 0, 0xAA, 0xBB, 0xCC, 0, 0}, lrSuccess},
+    {"WrongAddressBeforeException", ModbusProtocolRtu, false, 2, {2, 0x83, 2, 0, 0}, lrWrongAddress},
+    {"Exception", ModbusProtocolRtu, false, 2, {1, 0x83, 2, 0, 0}, lrReadException},
+    {"WrongFunction", ModbusProtocolRtu, false, 2, {1, 0x10, 2, 0x12, 0x34, 0, 0}, lrWrongFunction},
+    {"WrongCount", ModbusProtocolRtu, false, 2, {1, 3, 4, 1, 2, 3, 4, 0, 0}, lrWrongNumberOfBytes},
+    {"WrongLengthRtu", ModbusProtocolRtu, false, 2, {1, 3, 2, 0x12, 0x34, 0}, lrWrongLength},
+    {"WrongLengthAscii", ModbusProtocolAscii, false, 2, {1, 3, 2, 0x12, 0x34, 0, 0}, lrWrongLength},
+    {"Tn700AnyCount", ModbusProtocolRtu, true, 2, {1, 3, 4, 1, 2, 3, 4, 0, 0, 0xEE}, lrSuccess},
+    {"Tn700AnnouncedDataMissing", ModbusProtocolRtu, true, 2, {1, 3, 6, 1, 2, 0, 0}, lrWrongLength},
+};
+
+INSTANTIATE_TEST_SUITE_P(Codec, ReadReplyChecks, testing::ValuesIn(readCheckCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WriteReplyChecks, FirstFailingCheckDecides) {
+    const struct {
+        Bytes reply;
+        std::uint8_t protocol;
+        int code;
+    } cases[] = {
+        {{1, 0x10, 0, 0x90, 0, 2, 0, 0}, ModbusProtocolRtu, lrSuccess},
+        {{1, 0x10, 0, 0x90, 0, 2, 0}, ModbusProtocolAscii, lrSuccess},
+        {{7, 0x90, 4, 0, 0}, ModbusProtocolRtu, lrWrongAddress},
+        {{1, 0x90, 4, 0, 0}, ModbusProtocolRtu, lrWriteException},
+        {{1, 0x03, 0, 0x90, 0, 2, 0, 0}, ModbusProtocolRtu, lrWrongFunction},
+        {{1, 0x10, 0, 0x91, 0, 2, 0, 0}, ModbusProtocolRtu, lrWrongVariable},
+        {{1, 0x10, 1, 0x90, 0, 2, 0, 0}, ModbusProtocolRtu, lrWrongVariable},
+        {{1, 0x10, 0, 0x90, 0, 1, 0, 0}, ModbusProtocolRtu, lrWrongNumberOfBytes},
+        {{1, 0x10, 0, 0x90, 1, 2, 0, 0}, ModbusProtocolRtu, lrWrongNumberOfBytes},
+        {{1, 0x10, 0, 0x90, 0, 2, 0, 0, 0}, ModbusProtocolRtu, lrWrongLength},
+        {{1, 0x10, 0, 0x90, 0, 2, 0, 0}, ModbusProtocolAscii, lrWrongLength},
+    };
+    for (const auto& c : cases) {
+        std::uint32_t exceptionCode = 99;
+        EXPECT_EQ(
+            CheckWriteReply(c.protocol, 1, 0x90, 3, c.reply.data(), static_cast<int>(c.reply.size()), exceptionCode),
+            c.code)
+            << testing::PrintToString(c.reply);
+        EXPECT_EQ(exceptionCode, c.code == lrWriteException ? 4u : 99u);
+    }
+}
+
+TEST(StoredReadData, ReversesAndDropsThePad) {
+    const struct {
+        const char* name;
+        bool tn700;
+        int byteCount;
+        Bytes reply;
+        Bytes expected;
+    } cases[] = {
+        {"Even", false, 2, {1, 3, 2, 0x12, 0x34}, {0x34, 0x12}},
+        {"OddDropsPad", false, 3, {1, 3, 4, 0x00, 0xAA, 0xBB, 0xCC}, {0xCC, 0xBB, 0xAA}},
+        {"OddUnpaddedReply", false, 3, {1, 3, 3, 0xAA, 0xBB, 0xCC, 0x11, 0x22}, {0xCC, 0xBB, 0xAA}},
+        {"Tn700Shorter", true, 4, {1, 3, 2, 0x12, 0x34}, {0x34, 0x12, 0x00, 0x00}},
+        {"Tn700LongerIsCut", true, 2, {1, 3, 4, 0x11, 0x22, 0x33, 0x44}, {0x44, 0x33}},
+    };
+    for (const auto& c : cases) {
+        Bytes value(static_cast<std::size_t>(c.byteCount) + 1, 0xEE);
+        StoreReadData(c.tn700, c.byteCount, c.reply.data(), value.data());
+        EXPECT_EQ(Bytes(value.begin(), value.end() - 1), c.expected) << c.name;
+        EXPECT_EQ(value.back(), 0xEE) << c.name << ": wrote past the buffer";
+    }
+}
+
 TEST(Trace, RtuAndAsciiForms) {
     const Bytes rtu{0x01, 0x03, 0x00, 0x02, 0x00, 0x01, 0x25, 0xCA};
     EXPECT_EQ(FormatTraceBytes(ModbusProtocolRtu, rtu.data(), 8), QStringLiteral("01 03 00 02 00 01 25 CA "));
