@@ -1,21 +1,26 @@
 #include "SimLogLists.h"
 
-#include <QDateTime>
+#include <QDate>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cstdio>
 
 namespace sim {
 
 std::vector<QByteArray> generateLogRecords(int count) {
     std::vector<QByteArray> records;
     records.reserve(static_cast<std::size_t>(count));
-    const QDateTime start(QDate(2015, 8, 12), QTime(0, 0));
+    const QDate start(2015, 8, 12);
+    QByteArray day;
     for (int i = 0; i < count; ++i) {
-        const QDateTime at = start.addSecs(3600LL * i);
-        records.push_back(at.toString(QStringLiteral("yyyy-MM-dd;HH:mm:ss")).toLatin1() + ';' +
-                          QByteArray::number(1000 + 37LL * i) + ";L;" + QByteArray::number(10 + i % 7) + ";L/min");
+        if (i % 24 == 0)
+            day = start.addDays(i / 24).toString(Qt::ISODate).toLatin1();
+        char record[64];
+        std::snprintf(record, sizeof record, "%s;%02d:00:00;%lld;L;%d;L/min", day.constData(), i % 24, 1000 + 37LL * i,
+                      10 + i % 7);
+        records.emplace_back(record);
     }
     return records;
 }
