@@ -1,0 +1,162 @@
+// The simulator serving on a real pseudo-terminal: framing by silence and by CR LF, line speed, pacing, symlink.
+
+#include "SimPtyClient.h"
+#include "SimTestSupport.h"
+#include "Simulator.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+
+using namespace sim;
+using namespace simtest;
+
+namespace {
+
+class SimPtyTest : public ::testing::Test {
+protected:
+    void start(SimulatorConfig config = {}) {
+        m_simulator = std::make_unique<Simulator>(config);
+        m_simulator->setJournalCallback([this](const JournalEntry& entry) {
+            std::lock_guard lock(m_mutex);
+            m_entries.push_back(entry);
+        });
+        QString error;
+        ASSERT_TRUE(m_simulator->start(error)) << error.toStdString();
+    }
+
+    std::vector<JournalEntry> entries() {
+        std::lock_guard lock(m_mutex);
+        return m_entries;
+    }
+
+    static std::vector<std::uint8_t> rtuRead(std::uint16_t reg, std::uint16_t count, std::uint8_t slave = 1) {
+        return withCrc(readAdu(slave, reg, count));
+    }
+
+    static std::size_t rtuReadReplySize(std::uint16_t count) { return 5u + 2u * count; }
+
+    std::unique_ptr<Simulator> m_simulator;
+    std::mutex m_mutex;
+    std::vector<JournalEntry> m_entries;
+};
+
+TEST_F(SimPtyTest, ServesOnThePtyBehindTheSymlinkAndRemovesItOnStop) {
+    QTemporaryDir dir;
+    SimulatorConfig config;
+    config.server.linkPath = dir.filePath(QStringLiteral("instrument"));
+    start(config);
+    EXPECT_EQ(QFileInfo(config.server.linkPath).symLinkTarget(), m_simulator->portPath());
+    {
+        PtyClient client(config.server.linkPath);
+        ASSERT_TRUE(client.isOpen());
+        const std::vector<std::uint8_t> reply = client.transact(rtuRead(165, 2), rtuReadReplySize(2));
+        EXPECT_EQ(reply, withCrc({1, 3, 4, 0, 0, 0x04, 0xD2}));
+    }
+    m_simulator->stop();
+    EXPECT_FALSE(QFileInfo(config.server.linkPath).isSymLink());
+}
+
+TEST_F(SimPtyTest, RtuFramesEndOnSilence) {
+    start();
+    PtyClient client(m_simulator->portPath());
+    ASSERT_TRUE(client.isOpen());
+    const std::vector<std::uint8_t> request = rtuRead(2, 2);
+
+    // Bytes that follow one another closely are one frame.
+    for (std::uint8_t byte : request)
+        client.send({byte});
+    EXPECT_EQ(client.receive(rtuReadReplySize(2), 1000).size(), rtuReadReplySize(2));
+
+    // A pause of many character times in the middle cuts the frame in two broken ones.
+    client.send(std::vector<std::uint8_t>(request.begin(), request.begin() + 4));
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    client.send(std::vector<std::uint8_t>(request.begin() + 4, request.end()));
+    EXPECT_TRUE(client.receive(1, 300).empty());
+    const std::vector<JournalEntry> journal = entries();
+    ASSERT_EQ(journal.size(), 3u);
+    EXPECT_EQ(journal[1].event, JournalEvent::BadFrame);
+    EXPECT_EQ(journal[2].event, JournalEvent::BadFrame);
+}
+
+TEST_F(SimPtyTest, AsciiFramesEndAtCrLfWhateverThePauses) {
+    SimulatorConfig config;
+    config.instrument.line.mode = 2;
+    start(config);
+    PtyClient client(m_simulator->portPath());
+    const std::vector<std::uint8_t> request = asAscii(readAdu(1, 165, 2));
+    client.send(std::vector<std::uint8_t>(request.begin(), request.begin() + 7));
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    client.send(std::vector<std::uint8_t>(request.begin() + 7, request.end()));
+    const std::vector<std::uint8_t> expected = asAscii({1, 3, 4, 0, 0, 0x04, 0xD2});
+    EXPECT_EQ(client.receive(expected.size(), 1000), expected);
+}
+
+TEST_F(SimPtyTest, AMasterAtAnotherSpeedIsNotHeard) {
+    start();
+    PtyClient client(m_simulator->portPath(), 19200);
+    EXPECT_TRUE(client.transact(rtuRead(2, 2), 1, 300).empty());
+    ASSERT_FALSE(entries().empty());
+    EXPECT_EQ(entries().back().event, JournalEvent::Ignored);
+    ASSERT_TRUE(client.setBaud(9600));
+    EXPECT_EQ(client.transact(rtuRead(2, 2), rtuReadReplySize(2)).size(), rtuReadReplySize(2));
+
+    // After the instrument has been told to run at 19200 baud, it is the other way round.
+    EXPECT_EQ(client.transact(withCrc(writeAdu(1, 144, {5})), 8).size(), 8u);
+    EXPECT_TRUE(client.transact(rtuRead(2, 2), 1, 300).empty());
+    ASSERT_TRUE(client.setBaud(19200));
+    EXPECT_EQ(client.transact(rtuRead(2, 2), rtuReadReplySize(2)).size(), rtuReadReplySize(2));
+}
+
+TEST_F(SimPtyTest, AnySpeedAnswersWhateverTheMasterSet) {
+    SimulatorConfig config;
+    config.server.anySpeed = true;
+    start(config);
+    PtyClient client(m_simulator->portPath(), 38400);
+    EXPECT_EQ(client.transact(rtuRead(2, 2), rtuReadReplySize(2)).size(), rtuReadReplySize(2));
+}
+
+TEST_F(SimPtyTest, PacedRepliesTakeTheirWireTimeAndDelayedOnesTheirDelay) {
+    SimulatorConfig config;
+    config.instrument.line.speedIndex = 0; // 1200 baud: 10 bits a byte, 8.3 ms
+    config.instrument.model = *SimModel::parse(QStringLiteral("R410-A-LP"));
+    config.server.pace = true;
+    start(config);
+    PtyClient client(m_simulator->portPath(), 1200);
+    auto started = std::chrono::steady_clock::now();
+    const std::vector<std::uint8_t> reply = client.transact(rtuRead(8220, 32), rtuReadReplySize(32), 3000);
+    auto elapsed = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(reply.size(), rtuReadReplySize(32));
+    // 69 bytes at 1200 baud take 575 ms, after the 15 ms communication delay.
+    EXPECT_GE(elapsed, std::chrono::milliseconds(560));
+
+    FaultSpec delay;
+    delay.kind = FaultKind::Delay;
+    delay.delayMs = 400;
+    m_simulator->addFault(delay);
+    started = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.transact(rtuRead(2, 2), rtuReadReplySize(2), 3000).size(), rtuReadReplySize(2));
+    elapsed = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(elapsed, std::chrono::milliseconds(400));
+}
+
+TEST_F(SimPtyTest, RestartSilenceAndAddressChangeHoldOnTheLine) {
+    SimulatorConfig config;
+    config.restartMs = 300;
+    start(config);
+    PtyClient client(m_simulator->portPath());
+    EXPECT_EQ(client.transact(withCrc(writeAdu(1, 25, {0xA50F})), 8), withCrc({1, 16, 0, 25, 0, 1}));
+    EXPECT_TRUE(client.transact(rtuRead(2, 2), 1, 150).empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_EQ(client.transact(rtuRead(2, 2), rtuReadReplySize(2)).size(), rtuReadReplySize(2));
+
+    EXPECT_EQ(client.transact(withCrc(writeAdu(1, 145, {9})), 8), withCrc({1, 16, 0, 145, 0, 1}));
+    EXPECT_TRUE(client.transact(rtuRead(2, 2, 1), 1, 200).empty());
+    EXPECT_EQ(client.transact(rtuRead(2, 2, 9), rtuReadReplySize(2)), withCrc({9, 3, 4, 0, 0, 0x04, 0xD2}));
+    EXPECT_EQ(m_simulator->line().address, 9);
+}
+
+} // namespace
