@@ -64,12 +64,14 @@ int TModThread::transaction(bool write, const std::uint8_t* writeData, std::uint
                                     : BuildReadRequest(protocol, slave, reg, byteCount, frame);
     if (protocol != ModbusProtocolAscii && protocol != ModbusProtocolRtu) {
         LastResult = lrProtocolUnknown;
+        UpdateStatusTexts();
         SetTrace(QStringLiteral("Unknown Protocol"));
         return LinkFailed;
     }
     if (frameLength == 0) {
         // A byte count outside 1..254, or a frame too long for the buffer: nothing is sent.
         LastResult = lrNotAbleToSend;
+        UpdateStatusTexts();
         SetTrace(QStringLiteral("Sending Error"));
         return LinkFailed;
     }

@@ -1,0 +1,72 @@
+#include <QProcess>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    QString output{};
+    QString errors{};
+};
+
+RunResult runCli(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(DUZOZAR_CLI_PATH), arguments);
+    process.waitForFinished(20000);
+    return {.exitCode = process.exitCode(),
+            .output = QString::fromLocal8Bit(process.readAllStandardOutput()),
+            .errors = QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+QStringList words(const char* text) {
+    return QString::fromLatin1(text).split(u' ', Qt::SkipEmptyParts);
+}
+
+struct BadArguments {
+    const char* arguments;
+    const char* complaint;
+};
+
+class CliArguments : public testing::TestWithParam<BadArguments> {};
+
+TEST_P(CliArguments, AreRefusedWithUsageAndCode64) {
+    const RunResult run = runCli(words(GetParam().arguments));
+    EXPECT_EQ(run.exitCode, 64);
+    EXPECT_TRUE(run.errors.contains(QString::fromLatin1(GetParam().complaint))) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("usage: duzozar-cli read|write"))) << run.errors.toStdString();
+    EXPECT_TRUE(run.output.isEmpty());
+}
+
+const BadArguments badArguments[] = {
+    {"", "the first argument must be read or write"},
+    {"erase --port COM1 --register 2 --bytes 2", "the first argument must be read or write"},
+    {"read --register 2 --bytes 2", "--port is required"},
+    {"read --port COM0 --register 2 --bytes 2", "--port must be COM1..COM255"},
+    {"read --port ttyS0 --register 2 --bytes 2", "--port must be COM1..COM255"},
+    {"read --port COM1 --register 65536 --bytes 2", "--register must be a number from 0 to 65535"},
+    {"read --port COM1 --register 2 --bytes 255", "--bytes must be a number from 1 to 254"},
+    {"read --port COM1 --register 2 --bytes 2 --value 5", "--value is only for write"},
+    {"write --port COM1 --register 2 --bytes 2", "write needs --value"},
+    {"write --port COM1 --register 2 --bytes 1 --value 256", "--value must be a number from 0 to 255"},
+    {"write --port COM1 --register 2 --bytes 9 --value 1", "--bytes must be a number from 1 to 8"},
+    {"read --port COM1 --register 2 --bytes 2 --protocol tcp", "--protocol must be one of ascii|rtu"},
+    {"read --port COM1 --register 2 --bytes 2 --baud 300", "--baud must be one of"},
+    {"read --port COM1 --register 2 --bytes 2 --parity mark", "--parity must be one of even|none|odd"},
+    {"read --port COM1 --register 2 --bytes 2 --data-bits 6", "--data-bits must be one of"},
+    {"read --port COM1 --register 2 --bytes 2 --stop-bits 3", "--stop-bits must be one of"},
+    {"read --port COM1 --register 2 --bytes 2 --address 0", "--address must be a number from 1 to 255"},
+    {"read --port COM1 --register 2 --bytes 2 --tries 0", "--tries must be a number from 1 to 10"},
+    {"read --port COM1 --register 2 --bytes 2 --timeout", "--timeout needs a value"},
+    {"read --port COM1 --register 2 --bytes 2 --verbose", "unknown option --verbose"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Probe, CliArguments, testing::ValuesIn(badArguments));
+
+TEST(CliPort, ThatCannotBeOpenedIsALinkFailure) {
+    const RunResult run = runCli(words("read --port /dev/duzozar-no-such-port --register 2 --bytes 2"));
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("cannot open /dev/duzozar-no-such-port")));
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Interoperability: duzozar-cli against pymodbus, an independent Modbus implementation, serving RTU and then ASCII
+# on one end of a socat pseudo-terminal pair. Every step is bounded in time; the trap removes what it started.
+# usage: interop_test.sh PATH/TO/duzozar-cli PATH/TO/pymodbus_slave.py
+set -u
+cli="$1"
+slave_script="$2"
+python=/usr/bin/python3
+
+# Install the peers when they are missing and the package manager can be used without a password.
+if ! "$python" -c 'import pymodbus' 2>/dev/null || ! command -v socat >/dev/null; then
+    sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo -n"
+    DEBIAN_FRONTEND=noninteractive timeout 300 $sudo apt-get install -y -qq --no-install-recommends \
+        -o DPkg::Lock::Timeout=120 python3-pymodbus python3-serial python3-serial-asyncio socat >/dev/null 2>&1
+fi
+if ! "$python" -c 'import pymodbus' 2>/dev/null || ! command -v socat >/dev/null; then
+    echo "SKIP: python3-pymodbus or socat is not installed and could not be installed"
+    exit 77
+fi
+
+work=$(mktemp -d)
+socat_pid=""
+slave_pid=""
+cleanup() {
+    [ -n "$slave_pid" ] && kill "$slave_pid" 2>/dev/null && wait "$slave_pid" 2>/dev/null
+    [ -n "$socat_pid" ] && kill "$socat_pid" 2>/dev/null && wait "$socat_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+socat pty,raw,echo=0,link="$work/master" pty,raw,echo=0,link="$work/slave" 2>"$work/socat.log" &
+socat_pid=$!
+for _ in $(seq 50); do
+    [ -e "$work/master" ] && [ -e "$work/slave" ] && break
+    sleep 0.1
+done
+[ -e "$work/master" ] || { echo "FAIL: socat made no pseudo-terminals"; cat "$work/socat.log"; exit 1; }
+
+failures=0
+# expect NAME EXPECTED-EXIT EXPECTED-OUTPUT-LINE -- ARGS...
+expect() {
+    local name="$1" code="$2" line="$3"
+    shift 4
+    local output status
+    output=$(timeout 20 "$cli" "$@" 2>&1)
+    status=$?
+    if [ "$status" -ne "$code" ] || ! grep -qxF -- "$line" <<<"$output"; then
+        echo "FAIL: $name: exit $status (expected $code), output:"
+        echo "$output" | sed 's/^/    /'
+        failures=$((failures + 1))
+    else
+        echo "ok: $name"
+    fi
+}
+
+start_slave() {
+    "$python" "$slave_script" "$work/slave" "$1" >"$work/slave-$1.log" 2>&1 &
+    slave_pid=$!
+    sleep 1.5
+}
+
+stop_slave() {
+    kill "$slave_pid" 2>/dev/null
+    wait "$slave_pid" 2>/dev/null
+    slave_pid=""
+}
+
+for protocol in rtu ascii; do
+    start_slave "$protocol"
+    port=(--port "$work/master" --protocol "$protocol" --timeout 1000)
+    expect "$protocol read register 2" 0 "Value: 4660 (0x1234)" -- read "${port[@]}" --register 2 --bytes 2
+    expect "$protocol read registers 2-3" 0 "Value: 305419896 (0x12345678)" -- \
+        read "${port[@]}" --register 2 --bytes 4
+    expect "$protocol odd read drops the pad" 0 "Value: 3430008 (0x345678)" -- read "${port[@]}" --register 2 --bytes 3
+    expect "$protocol write register 10" 0 "Last Result: Success" -- \
+        write "${port[@]}" --register 10 --bytes 2 --value 0xBEEF
+    expect "$protocol read back register 10" 0 "Value: 48879 (0xBEEF)" -- read "${port[@]}" --register 10 --bytes 2
+    expect "$protocol write one byte" 0 "Last Result: Success" -- write "${port[@]}" --register 11 --bytes 1 --value 7
+    expect "$protocol read back one byte" 0 "Value: 7 (0x07)" -- read "${port[@]}" --register 11 --bytes 1
+    expect "$protocol exception for a missing register" 2 "Last Result: Reading not possible (ErrorCode: 2)" -- \
+        read "${port[@]}" --register 60000 --bytes 2 --tries 1
+    expect "$protocol silent slave address" 2 "Last Result: Response Timed Out" -- \
+        read "${port[@]}" --register 2 --bytes 2 --address 9 --tries 2 --timeout 300
+    stop_slave
+done
+
+expect "bad arguments" 64 "duzozar-cli: --bytes must be a number from 1 to 254" -- \
+    read --port "$work/master" --register 2 --bytes 0
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "all interoperability checks passed"
