@@ -106,8 +106,9 @@ public:
     int Tries = 3;
     bool TN700Mode = false;
     bool MemoRemember = false;
-    bool ManualRts = true;
-    std::uint32_t TxDrainDelay = 0;
+    // Also read by the worker (RTS drop, drain delay).
+    std::atomic<bool> ManualRts{true};
+    std::atomic<std::uint32_t> TxDrainDelay{0};
     std::uint32_t RtuDefaultTimeOut = 0;
 
     // Outcome of the last transaction and code of the most recent exception reply.

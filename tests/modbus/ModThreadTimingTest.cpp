@@ -19,7 +19,7 @@ TEST_P(Timings, ComeFromTheTablesByCharacterLength) {
     ScriptedOperatorDialogs dialogs;
     TModThread link(dialogs, SerialPortResolver());
     link.ComputeTimings(c.baudIndex, c.dataBits, c.parity, c.stopBits);
-    EXPECT_EQ(link.TxDrainDelay, c.drain);
+    EXPECT_EQ(link.TxDrainDelay.load(), c.drain);
     EXPECT_EQ(link.RtuDefaultTimeOut, c.rtuDefault);
 }
 
@@ -37,7 +37,7 @@ TEST(Timings, InitialSettingsAre9600N81) {
     ScriptedOperatorDialogs dialogs;
     TModThread link(dialogs, SerialPortResolver());
     EXPECT_EQ(link.GetSettingsText(), QStringLiteral("9600,N,8,1"));
-    EXPECT_EQ(link.TxDrainDelay, 2u);
+    EXPECT_EQ(link.TxDrainDelay.load(), 2u);
     EXPECT_EQ(link.RtuDefaultTimeOut, 5u);
     EXPECT_EQ(link.linkState(), lsNotOpened);
     EXPECT_EQ(link.resultText(), QStringLiteral("Last Result: None"));

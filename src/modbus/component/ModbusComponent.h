@@ -1,0 +1,128 @@
+#pragma once
+
+#include "SerialPortDiscovery.h"
+
+#include <QColor>
+#include <QList>
+#include <QMetaObject>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+class ImageList;
+class OperatorDialogs;
+class PlainTextTraceMemo;
+class QMenu;
+class QPainter;
+class QPlainTextEdit;
+class TModConfigForm;
+class TModThread;
+
+// The Modbus master as one status bar that a window puts along its bottom edge: it owns the link thread and the
+// port setup dialog, shows the link's status in four panels (a lamp, the attempts, the state, the last result),
+// offers the dialog through its pop-up menu "&Modbus Setup", and holds the instrument's bus address.
+//
+// Everything that talks to the instrument uses ModThread() for the transactions and GetBusAddress() for the slave
+// address; the port settings go through ModConfigForm().
+class TModbus : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Options {
+        // The thread is supplied later with SetModThread: none is created, and none is destroyed with the bar.
+        bool customThread = false;
+        // Where the dialog looks for serial ports.
+        SerialPortRoots portRoots{};
+    };
+
+    struct Panel {
+        QString text{};
+        int width = 0;
+        Qt::Alignment alignment = Qt::AlignLeft;
+        bool ownerDraw = false;
+        bool bevel = true;
+    };
+
+    // dialogs receives the error boxes of the port calls.
+    explicit TModbus(OperatorDialogs& dialogs, QWidget* parent = nullptr, Options options = {});
+    // Closes the dialog, closes the port and ends the worker of an own thread.
+    ~TModbus() override;
+
+    // The stored values of the main window's bar Modbus1, applied in this order: height 20 and its four panels,
+    // AutoPort (opens the first COM port that opens), ShowAddress, the lamp images, bus address 1.
+    void LoadMainWindowProperties(ImageList* images);
+
+    bool AutoPort() const { return m_autoPort; }
+    // True opens the first COM port that opens, unless one is open, and shows it in the dialog.
+    void SetAutoPort(bool value);
+    bool CustomThread() const { return m_customThread; }
+    bool MemoRemember() const { return m_memoRemember; }
+    void SetMemoRemember(bool value);
+    bool ShowAddress() const { return m_showAddress; }
+    void SetShowAddress(bool value);
+    ImageList* Images() const { return m_images; }
+    // The lamp pictures (not owned): index 0 black, 1 lime, 2 yellow, 3 red. The bar repaints when they change.
+    void SetImages(ImageList* images);
+    void ImagesChanged();
+    QPlainTextEdit* Memo() const;
+    // Where the transaction trace is shown (not owned); none keeps the trace in the thread only.
+    void SetMemo(QPlainTextEdit* memo);
+
+    // The slave address for every transaction: the dialog's, or 1 without a dialog.
+    std::uint8_t GetBusAddress() const;
+    // 0 is ignored.
+    void SetBusAddress(std::uint8_t address);
+
+    TModThread* ModThread() const { return m_thread; }
+    // Binds another thread (taking it, and its ownership, from another bar that holds it), or none, which closes and
+    // frees the dialog. A replaced thread of this bar's own is destroyed, which closes its port.
+    void SetModThread(TModThread* thread);
+    TModConfigForm* ModConfigForm() const { return m_form.get(); }
+
+    // Shows the dialog; a minimised one is restored, and it gets the focus.
+    void ModbusSetupClick();
+    // Copies the thread's status into the panels.
+    void UpdateStatusBar();
+    // Paints the lamp of panel into rect and makes its colour the bar's brush colour.
+    void ModbusDrawPanel(QPainter& painter, int panel, const QRect& rect);
+    // The colour the lamp has for the thread's state and last result.
+    QColor LampColour() const;
+    QColor brushColour() const { return m_brushColour; }
+
+    void setPanels(const QList<Panel>& panels);
+    int panelCount() const { return static_cast<int>(m_panels.size()); }
+    QString panelText(int index) const { return m_panels.value(index).text; }
+    int panelWidth(int index) const { return m_panels.value(index).width; }
+    QRect panelRect(int index) const;
+    QMenu* popupMenu() const { return m_popupMenu; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void AfterConstruction();
+    void createForm();
+    void bindThread();
+
+    OperatorDialogs& m_dialogs;
+    SerialPortRoots m_portRoots;
+    bool m_autoPort = false;
+    bool m_customThread = false;
+    bool m_memoRemember = false;
+    bool m_showAddress = false;
+    bool m_destroying = false;
+    ImageList* m_images = nullptr;
+    QMetaObject::Connection m_imageChangeLink{};
+    TModThread* m_thread = nullptr;
+    std::unique_ptr<TModThread> m_ownedThread;
+    std::unique_ptr<TModConfigForm> m_form;
+    std::unique_ptr<PlainTextTraceMemo> m_memo;
+    QMenu* m_popupMenu = nullptr;
+    QList<Panel> m_panels{};
+    QColor m_brushColour{};
+};
