@@ -40,6 +40,10 @@ bool CheckNumberFilter::eventFilter(QObject* watched, QEvent* event) {
     const QString text = key->text();
     if (text.isEmpty())
         return false;
+    // Editing and navigation keys that some platforms send with a control character still pass.
+    if (text.size() == 1 && !text[0].isPrint())
+        return !(key->key() == Qt::Key_Delete || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                 key->key() == Qt::Key_Escape || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab);
     return !(text.size() == 1 && text[0] >= QLatin1Char('0') && text[0] <= QLatin1Char('9'));
 }
 

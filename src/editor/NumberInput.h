@@ -22,7 +22,8 @@ private:
 };
 
 // The number edits' key filter: a typed character passes only if it is a digit or backspace; every other character
-// and the clipboard and undo keys are discarded. Keys that type nothing (arrows, Delete, Home) pass.
+// and the clipboard, undo and other control-character keys are discarded. Keys that type nothing (arrows, Home)
+// and the editing keys Delete, Return, Escape and Tab pass.
 class CheckNumberFilter : public QObject {
     Q_OBJECT
 

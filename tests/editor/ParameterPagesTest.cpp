@@ -321,6 +321,12 @@ private slots:
         QCOMPARE(kFactor->text(), QStringLiteral("123"));
         QTest::keyClick(kFactor, Qt::Key_Backspace);
         QCOMPARE(kFactor->text(), QStringLiteral("12"));
+        kFactor->home(false);
+        QTest::keyClick(kFactor, Qt::Key_Delete);
+        QTest::keyClick(kFactor, Qt::Key_K, Qt::ControlModifier);
+        QCOMPARE(kFactor->text(), QStringLiteral("2"));
+        kFactor->setText(QStringLiteral("12"));
+        kFactor->end(false);
         QTest::keyClicks(kFactor, QStringLiteral("3456789"));
         QCOMPARE(kFactor->text(), QStringLiteral("1234567"));
 
