@@ -273,7 +273,11 @@ void ParameterPages::buildRuntimeRows() {
     grid->setColumnStretch(3, 1);
     grid->setHorizontalSpacing(16);
     QFont large = rows->font();
-    large.setPointSizeF(large.pointSizeF() * 1.6);
+    // The window may size its font in pixels or in points.
+    if (large.pixelSize() > 0)
+        large.setPixelSize(large.pixelSize() * 8 / 5);
+    else
+        large.setPointSizeF(large.pointSizeF() * 1.6);
     const struct {
         const char* caption;
         const char* valueLabel;
