@@ -1,0 +1,270 @@
+// The simulator through the program's own Modbus master (TModThread) over a real pseudo-terminal.
+
+#include "ModThread.h"
+#include "ScriptedOperatorDialogs.h"
+#include "Simulator.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+
+using namespace sim;
+
+namespace {
+
+constexpr int BaudIndex9600 = 3;
+
+FaultSpec fault(FaultKind kind, std::uint16_t reg) {
+    FaultSpec spec;
+    spec.kind = kind;
+    spec.reg = reg;
+    return spec;
+}
+
+class SimLinkTest : public ::testing::TestWithParam<std::uint8_t> {
+protected:
+    void TearDown() override {
+        m_link.reset();
+        m_simulator.reset();
+        EXPECT_TRUE(m_dialogs.problems().isEmpty()) << m_dialogs.problems().join(QLatin1Char('\n')).toStdString();
+    }
+
+    void start(const QString& model = QStringLiteral("R412-A-LP"), std::vector<FaultSpec> faults = {},
+               int restartMs = 1500) {
+        SimulatorConfig config;
+        config.instrument.model = *SimModel::parse(model);
+        config.instrument.serial = 1234;
+        config.instrument.version = 30105;
+        config.instrument.line.mode = protocol() == ModbusProtocolAscii ? 2 : 1;
+        config.faults = std::move(faults);
+        config.restartMs = restartMs;
+        m_simulator = std::make_unique<Simulator>(config);
+        m_simulator->setJournalCallback([this](const JournalEntry& entry) {
+            std::lock_guard lock(m_mutex);
+            m_entries.push_back(entry);
+        });
+        QString error;
+        ASSERT_TRUE(m_simulator->start(error)) << error.toStdString();
+        m_link = std::make_unique<TModThread>(m_dialogs, SerialPortResolver({{1, m_simulator->portPath()}}));
+        m_link->Protocol = protocol();
+        m_link->Tries = 1;
+        ASSERT_TRUE(m_link->OpenPort(1, BaudIndex9600, 0, 0, 0));
+        ASSERT_TRUE(m_link->SetResponseTimeOut(300));
+    }
+
+    std::uint8_t protocol() const { return GetParam(); }
+
+    // A read into a zeroed 64-bit value, as the program reads parameters; nullopt when the link failed.
+    std::optional<std::uint64_t> read(std::uint16_t reg, std::uint8_t bytes, std::uint8_t slave = 1) {
+        std::uint8_t buffer[8] = {};
+        if (m_link->ReadRegisters(buffer, slave, reg, bytes) != LinkSuccess)
+            return std::nullopt;
+        std::uint64_t value = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            value = (value << 8) | buffer[i];
+        return value;
+    }
+
+    bool write(std::uint16_t reg, std::uint8_t bytes, std::uint64_t value, std::uint8_t slave = 1) {
+        std::uint8_t buffer[8] = {};
+        for (int i = 0; i < bytes; ++i)
+            buffer[i] = static_cast<std::uint8_t>(value >> (8 * i));
+        return m_link->WriteRegisters(buffer, slave, reg, bytes) == LinkSuccess;
+    }
+
+    // A log text read of 32 registers; the link hands the bytes over least significant first.
+    QByteArray readText(std::uint16_t reg) {
+        std::uint8_t buffer[64] = {};
+        if (m_link->ReadRegisters(buffer, 1, reg, 64) != LinkSuccess)
+            return "read failed";
+        std::reverse(std::begin(buffer), std::end(buffer));
+        return QByteArray(reinterpret_cast<const char*>(buffer));
+    }
+
+    std::vector<std::uint16_t> writtenRegisters() {
+        std::lock_guard lock(m_mutex);
+        std::vector<std::uint16_t> regs;
+        for (const JournalEntry& entry : m_entries) {
+            if (entry.function == 16 && entry.event == JournalEvent::Answered)
+                regs.push_back(entry.reg);
+        }
+        return regs;
+    }
+
+    int requestsTo(std::uint16_t reg) {
+        std::lock_guard lock(m_mutex);
+        return static_cast<int>(std::count_if(m_entries.begin(), m_entries.end(),
+                                              [reg](const JournalEntry& entry) { return entry.reg == reg; }));
+    }
+
+    ScriptedOperatorDialogs m_dialogs;
+    std::unique_ptr<Simulator> m_simulator;
+    std::unique_ptr<TModThread> m_link;
+    std::mutex m_mutex;
+    std::vector<JournalEntry> m_entries;
+};
+
+TEST_P(SimLinkTest, IdentificationRegistersAndTheLogProbe) {
+    struct Case {
+        const char* model;
+        bool logging;
+    };
+    for (const Case c : {Case{"R412-A-LP", true}, Case{"R410-A", false}}) {
+        SCOPED_TRACE(c.model);
+        m_link.reset();
+        m_simulator.reset();
+        start(QString::fromLatin1(c.model));
+        EXPECT_EQ(read(165, 3), 1234u);
+        EXPECT_EQ(read(2, 3), 1234u);
+        EXPECT_EQ(read(160, 2), c.logging ? 412u : 410u);
+        EXPECT_EQ(read(173, 1), static_cast<std::uint64_t>('A'));
+        EXPECT_EQ(read(162, 3), 30105u);
+        EXPECT_EQ(read(8208, 4).has_value(), c.logging);
+        if (!c.logging) {
+            EXPECT_EQ(m_link->LastResult, lrReadException);
+            EXPECT_EQ(m_link->ExceptionCode, 2u);
+        }
+    }
+}
+
+TEST_P(SimLinkTest, ConfigurationValuesRoundTripInWriteOrder) {
+    start();
+    struct Case {
+        std::uint16_t reg;
+        std::uint8_t writeBytes;
+        std::uint8_t readBytes;
+        std::uint64_t value;
+    };
+    const Case cases[] = {
+        {34, 3, 3, 1000000}, {37, 1, 1, 2},       {34, 3, 3, 123456}, {59, 4, 4, 0x80000000}, {578, 2, 2, 830},
+        {179, 3, 4, 150812}, {176, 4, 4, 143005}, {168, 2, 2, 9999},  {1271, 1, 1, 1},        {14, 2, 2, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reg);
+        ASSERT_TRUE(write(c.reg, c.writeBytes, c.value));
+        if (c.reg != 176) { // the clock moves on
+            EXPECT_EQ(read(c.reg, c.readBytes), c.value);
+        }
+    }
+    EXPECT_EQ(writtenRegisters(), (std::vector<std::uint16_t>{34, 37, 34, 59, 578, 179, 176, 168, 1271, 14}));
+    EXPECT_FALSE(write(32, 1, 11)) << "a choice beyond its list";
+    EXPECT_EQ(m_link->LastResult, lrWriteException);
+    EXPECT_EQ(m_link->ExceptionCode, 3u);
+}
+
+TEST_P(SimLinkTest, LinearisationEntriesFollowTheSelector) {
+    start(QStringLiteral("R412-A"));
+    const std::uint64_t entry = (std::uint64_t{1000000} << 24) | 500;
+    ASSERT_TRUE(write(13, 1, 0));
+    ASSERT_TRUE(write(1024, 6, entry));
+    ASSERT_TRUE(write(13, 1, 9));
+    EXPECT_EQ(read(1024, 6), std::uint64_t{1000000} << 24) << "entry 9 untouched";
+    ASSERT_TRUE(write(13, 1, 0));
+    EXPECT_EQ(read(1024, 6), entry);
+
+    m_link.reset();
+    m_simulator.reset();
+    start(QStringLiteral("R410-A"));
+    EXPECT_FALSE(write(13, 1, 0));
+    EXPECT_EQ(m_link->ExceptionCode, 2u) << "no linearisation on the 410";
+}
+
+TEST_P(SimLinkTest, LogReadoutWalksAListToNoRecordFound) {
+    start();
+    ASSERT_TRUE(write(8193, 1, 0));
+    EXPECT_EQ(read(8194, 2), 5u);
+    EXPECT_TRUE(readText(8198).startsWith("Daily           "));
+    EXPECT_EQ(readText(8208), defaultLogLists()[0].header);
+    QList<QByteArray> records{readText(8220)};
+    while (records.size() < 10 && records.last() != NoRecordText)
+        records.append(readText(8221));
+    ASSERT_EQ(records.size(), 6);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(records[i], defaultLogLists()[0].records[static_cast<std::size_t>(i)]);
+
+    ASSERT_TRUE(write(8193, 1, 1));
+    EXPECT_EQ(readText(8220), QByteArray(NoRecordText)) << "the empty list";
+}
+
+TEST_P(SimLinkTest, EachFaultKindFailsTheTransactionAsExpected) {
+    struct Case {
+        FaultKind kind;
+        LastResultCode result;
+    };
+    const Case cases[] = {
+        {FaultKind::Exception, lrReadException},        {FaultKind::Silence, lrTimedOut},
+        {FaultKind::BadChecksum, lrCorruptedStructure}, {FaultKind::WrongAddress, lrWrongAddress},
+        {FaultKind::WrongFunction, lrWrongFunction},    {FaultKind::WrongCount, lrWrongNumberOfBytes},
+        {FaultKind::WrongLength, lrWrongLength},        {FaultKind::Delay, lrTimedOut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(faultKindName(c.kind).toStdString());
+        m_link.reset();
+        m_simulator.reset();
+        FaultSpec spec = fault(c.kind, 2);
+        spec.code = 6;
+        spec.delayMs = 600;
+        start(QStringLiteral("R410-A"), {spec});
+        EXPECT_FALSE(read(2, 3));
+        EXPECT_EQ(m_link->LastResult, c.result);
+        if (c.kind == FaultKind::Exception) {
+            EXPECT_EQ(m_link->ExceptionCode, 6u);
+        }
+        if (c.kind == FaultKind::Delay) // let the late reply pass before the next request
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        EXPECT_EQ(read(2, 3), 1234u) << "the fault hits once";
+    }
+}
+
+TEST_P(SimLinkTest, RetriesGetThroughPassingFaultsAndExchangeIsNoticed) {
+    FaultSpec silence = fault(FaultKind::Silence, 165);
+    silence.count = 2;
+    FaultSpec exchange = fault(FaultKind::Exchange, 2);
+    exchange.serial = 7654321;
+    start(QStringLiteral("R410-A"), {silence, exchange});
+    m_link->Tries = 3;
+    EXPECT_EQ(read(165, 3), 1234u);
+    EXPECT_EQ(requestsTo(165), 3);
+    EXPECT_EQ(read(2, 3), 7654321u);
+    EXPECT_EQ(read(165, 3), 7654321u);
+}
+
+TEST_P(SimLinkTest, BusAddressRestartAndClearTotal) {
+    start(QStringLiteral("R410-A"), {}, 400);
+    m_simulator->setFlowRate(600000); // 10 counts a millisecond
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(write(566, 6, 0));
+    const std::optional<std::uint64_t> total = read(566, 6);
+    const std::optional<std::uint64_t> accumulated = read(560, 6);
+    ASSERT_TRUE(total && accumulated);
+    EXPECT_LT(*total, *accumulated) << "only the resettable total was cleared";
+
+    ASSERT_TRUE(write(145, 1, 7)) << "acknowledged from the old address";
+    EXPECT_FALSE(read(2, 3, 1));
+    EXPECT_EQ(m_link->LastResult, lrTimedOut);
+    EXPECT_EQ(read(2, 3, 7), 1234u);
+
+    ASSERT_TRUE(write(25, 2, RestartKey, 7));
+    EXPECT_FALSE(read(2, 3, 7)) << "silent while restarting";
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(read(2, 3, 7), 1234u);
+    const std::optional<std::uint64_t> after = read(560, 6, 7);
+    ASSERT_TRUE(after);
+    EXPECT_GT(*after, *accumulated) << "totals kept across the restart";
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, SimLinkTest, ::testing::Values(ModbusProtocolRtu, ModbusProtocolAscii),
+                         [](const ::testing::TestParamInfo<std::uint8_t>& info) {
+                             return info.param == ModbusProtocolRtu ? std::string("Rtu") : std::string("Ascii");
+                         });
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
