@@ -13,7 +13,7 @@ packages=(
     # libraries
     qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev libgmock-dev googletest
     # running the program under a real or virtual display, screenshots
-    xvfb xdotool imagemagick fonts-dejavu-core
+    xvfb xdotool imagemagick fonts-dejavu-core fonts-dejavu-extra
     # independent Modbus peers for the interoperability tests
     socat python3 python3-pymodbus python3-serial python3-serial-asyncio mbpoll libmodbus-dev
 )

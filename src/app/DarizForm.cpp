@@ -2,6 +2,7 @@
 
 #include "ModelCatalogue.h"
 #include "OperatorDialogs.h"
+#include "PageControl.h"
 #include "ProgramVersion.h"
 #include "StartUpForm.h"
 #include "StatusPanelBar.h"
@@ -73,8 +74,10 @@ TDarizForm::TDarizForm(OperatorDialogs& dialogs, QWidget* parent)
     setObjectName(QStringLiteral("DarizForm"));
     setWindowTitle(QStringLiteral("Duzozar"));
     setWindowIcon(QIcon(drawLogo(64)));
-    // Tahoma is asked for by name; where it is missing, fontconfig substitutes a similar sans-serif face.
-    QFont tahoma(QStringLiteral("Tahoma"));
+    // Tahoma where it is installed; otherwise a condensed sans-serif of about Tahoma's width, so the twelve tabs fit
+    // the fixed window width without scroll arrows.
+    QFont tahoma;
+    tahoma.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed")});
     tahoma.setPixelSize(12);
     setFont(tahoma);
     setFixedSize(clientWidth, clientHeight);
@@ -134,7 +137,7 @@ void TDarizForm::buildTopPanel(QVBoxLayout* layout) {
 }
 
 void TDarizForm::buildPages(QVBoxLayout* layout) {
-    PageControl1 = new QTabWidget(this);
+    PageControl1 = new PageControl(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     layout->addWidget(PageControl1, 1);
     for (const PageInfo& info : ModelCatalogue::pages()) {

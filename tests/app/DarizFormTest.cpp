@@ -268,6 +268,8 @@ void DarizFormTest::offlineModeEntersAndLeaves() {
     QCOMPARE(form.DeviceMode, 0);
     QCOMPARE(form.DefaultConfigName, model + QStringLiteral("_000000"));
     QCOMPARE(visibleTabCaptions(form), tabs);
+    // Every shown tab fits the window's width: no scroll arrows hide the last pages.
+    QVERIFY(form.PageControl1->tabBar()->sizeHint().width() <= form.PageControl1->width());
     QCOMPARE(form.PageControl1->currentWidget(), form.page(home));
     QCOMPARE(form.OfflineButton->text(), QStringLiteral("Leave offline configuration"));
     QVERIFY(!form.ModelBox->isEnabled());
