@@ -135,6 +135,11 @@ private slots:
                 break;
             }
         }
+        for (const char* name :
+             {"TotalUnitGroupBox", "FlowrateUnitGroupBox", "FlowmeterUnitGroupBox", "TotalKFactorBox", "ScrollBox1",
+              "Label4", "Label32", "Label33", "Label35", "btnUpdateTime", "btnUpdateDate", "CalTuneMin",
+              "CalTuneMinEdit", "CalTuneMax", "CalTuneMaxEdit"})
+            QVERIFY2(m_pages->control(QString::fromLatin1(name)), name);
         // Row captions before the first refresh.
         QCOMPARE(label(QStringLiteral("FreqLabelF")), QStringLiteral("not used"));
         QCOMPARE(label(QStringLiteral("MFactorLabel1")), QStringLiteral("1000000"));
