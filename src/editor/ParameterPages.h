@@ -14,7 +14,6 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
 class QScrollArea;
 class QTabWidget;
@@ -74,7 +73,7 @@ private:
         QList<QRadioButton*> buttons{};
         QList<int> tags{};
     };
-    enum class LeaveCheck { None, Empty, Zero, Zero255, TotalKFactor, FlowrateKFactor, FlowmeterKFactor };
+    enum class LeaveCheck { Empty, Zero, Zero255, TotalKFactor, FlowrateKFactor, FlowmeterKFactor };
 
     void buildControls();
     void buildUnitBoxes();

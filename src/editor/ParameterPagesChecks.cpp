@@ -95,8 +95,6 @@ bool ParameterPages::eventFilter(QObject* watched, QEvent* event) {
 
 void ParameterPages::runLeaveCheck(QLineEdit* sender, LeaveCheck check) {
     switch (check) {
-    case LeaveCheck::None:
-        break;
     case LeaveCheck::Empty:
         CheckEmpty(sender);
         break;
