@@ -1,7 +1,9 @@
 #include "SimFaults.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <utility>
 
 namespace sim {
@@ -50,35 +52,61 @@ std::optional<FaultSpec> parseFaultSpec(const QString& text, QString& error) {
         error = QStringLiteral("unknown fault kind \"%1\"").arg(parts.first());
         return std::nullopt;
     }
+    struct Key {
+        const char* name;
+        qint64 minimum;
+        qint64 maximum;
+        std::function<void(qint64)> store;
+    };
+    const Key keys[] = {
+        {"reg", 0, 0xFFFF,
+         [&](qint64 v) {
+             fault.reg = static_cast<std::uint16_t>(v);
+         }},
+        {"fn", 1, 127,
+         [&](qint64 v) {
+             fault.function = static_cast<std::uint8_t>(v);
+         }},
+        {"skip", 0, 1000000,
+         [&](qint64 v) {
+             fault.skip = static_cast<int>(v);
+         }},
+        {"count", 1, 1000000,
+         [&](qint64 v) {
+             fault.count = static_cast<int>(v);
+         }},
+        {"code", 1, 255,
+         [&](qint64 v) {
+             fault.code = static_cast<int>(v);
+         }},
+        {"ms", 0, 600000,
+         [&](qint64 v) {
+             fault.delayMs = static_cast<int>(v);
+         }},
+        {"serial", 0, 0xFFFFFF,
+         [&](qint64 v) {
+             fault.serial = static_cast<std::uint32_t>(v);
+         }},
+    };
     for (qsizetype i = 1; i < parts.size(); ++i) {
-        const QString key = parts[i].section(QLatin1Char('='), 0, 0).trimmed();
+        const QString name = parts[i].section(QLatin1Char('='), 0, 0).trimmed();
         const QString value = parts[i].section(QLatin1Char('='), 1).trimmed();
-        qint64 number = 0;
-        bool ok = true;
-        if (key == QLatin1String("count") && value == QLatin1String("all"))
+        if (name == QLatin1String("count") && value == QLatin1String("all")) {
             fault.count = 0;
-        else if (key == QLatin1String("reg") && (ok = parseNumber(value, 0, 0xFFFF, number)))
-            fault.reg = static_cast<std::uint16_t>(number);
-        else if (key == QLatin1String("fn") && (ok = parseNumber(value, 1, 127, number)))
-            fault.function = static_cast<std::uint8_t>(number);
-        else if (key == QLatin1String("skip") && (ok = parseNumber(value, 0, 1000000, number)))
-            fault.skip = static_cast<int>(number);
-        else if (key == QLatin1String("count") && (ok = parseNumber(value, 1, 1000000, number)))
-            fault.count = static_cast<int>(number);
-        else if (key == QLatin1String("code") && (ok = parseNumber(value, 1, 255, number)))
-            fault.code = static_cast<int>(number);
-        else if (key == QLatin1String("ms") && (ok = parseNumber(value, 0, 600000, number)))
-            fault.delayMs = static_cast<int>(number);
-        else if (key == QLatin1String("serial") && (ok = parseNumber(value, 0, 0xFFFFFF, number)))
-            fault.serial = static_cast<std::uint32_t>(number);
-        else if (ok) {
-            error = QStringLiteral("unknown fault key \"%1\" in \"%2\"").arg(key, text);
+            continue;
+        }
+        const auto key =
+            std::find_if(std::begin(keys), std::end(keys), [&](const Key& k) { return name == QLatin1String(k.name); });
+        if (key == std::end(keys)) {
+            error = QStringLiteral("unknown fault key \"%1\" in \"%2\"").arg(name, text);
             return std::nullopt;
         }
-        if (!ok) {
-            error = QStringLiteral("bad value \"%1\" for %2 in \"%3\"").arg(value, key, text);
+        qint64 number = 0;
+        if (!parseNumber(value, key->minimum, key->maximum, number)) {
+            error = QStringLiteral("bad value \"%1\" for %2 in \"%3\"").arg(value, name, text);
             return std::nullopt;
         }
+        key->store(number);
     }
     return fault;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -250,8 +251,11 @@ bool LineServer::sendPending(qint64 now, QString& error) {
     std::lock_guard lock(m_mutex);
     m_pending.active = false;
     m_slave.afterReply(m_pending.effects);
-    if (!m_options.devicePath.isEmpty() && !(m_slave.line() == m_appliedLine))
-        return applyDeviceLine(m_slave.line(), error);
+    // A device that refuses the instrument's new line settings keeps the old ones; the instrument goes on serving.
+    QString refused;
+    if (!m_options.devicePath.isEmpty() && !(m_slave.line() == m_appliedLine) &&
+        !applyDeviceLine(m_slave.line(), refused))
+        std::fprintf(stderr, "duzozar-sim: %s\n", qPrintable(refused));
     return true;
 }
 
@@ -268,12 +272,13 @@ bool LineServer::run(QString& error) {
         const bool rtu = line.mode != ModeAscii;
         if (rtu && !m_rx.empty())
             deadline = m_lastRxUs + silenceUs(line);
-        if (m_pending.active)
-            deadline = deadline < 0 ? m_pending.nextAtUs : std::min(deadline, m_pending.nextAtUs);
         pollfd fds[2] = {{.fd = m_fd, .events = POLLIN, .revents = 0},
                          {.fd = m_wake[0], .events = POLLIN, .revents = 0}};
+        // A reply that is due waits for the line to take it; one that is not yet due sets the time-out.
         if (m_pending.active && m_pending.nextAtUs <= now)
             fds[0].events |= POLLOUT;
+        else if (m_pending.active)
+            deadline = deadline < 0 ? m_pending.nextAtUs : std::min(deadline, m_pending.nextAtUs);
         timespec timeout{};
         const qint64 waitUs = deadline < 0 ? 0 : std::max<qint64>(0, deadline - now);
         timeout.tv_sec = static_cast<time_t>(waitUs / 1000000);

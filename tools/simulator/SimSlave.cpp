@@ -139,9 +139,7 @@ std::optional<Outgoing> Slave::onFrame(const std::uint8_t* frame, int length) {
         reply.exception = decodeException;
     else if (fault && fault->kind == FaultKind::Exception)
         reply.exception = fault->code;
-    else if (broadcast && request.function == ModbusReadHoldingRegisters)
-        reply.exception = 0;
-    else
+    else if (!(broadcast && request.function == ModbusReadHoldingRegisters)) // a broadcast read has no one to go to
         reply = m_instrument.execute(request, effects);
     entry.reply = reply.words;
     entry.exception = reply.exception;
