@@ -95,8 +95,6 @@ TDarizForm::TDarizForm(OperatorDialogs& dialogs, QWidget* parent)
     SettingsFilePath = settingsFilePathFor(QCoreApplication::applicationFilePath());
 }
 
-TDarizForm::~TDarizForm() = default;
-
 void TDarizForm::buildTopPanel(QVBoxLayout* layout) {
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -154,8 +152,8 @@ void TDarizForm::buildPages(QVBoxLayout* layout) {
     QWidget* runtime = page(QStringLiteral("RuntimeSheet"));
     RefeshButton = makeButton(runtime, "RefeshButton", "Refresh");
     ClearTotalButton = makeButton(runtime, "ClearTotalButton", "Clear Total");
-    RefeshButton->setGeometry(20, 340, 120, 32);
-    ClearTotalButton->setGeometry(150, 340, 120, 32);
+    RefeshButton->setGeometry(600, 20, 140, 32);
+    ClearTotalButton->setGeometry(600, 60, 140, 32);
 }
 
 void TDarizForm::buildHomePage(QWidget* home) {

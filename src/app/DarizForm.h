@@ -26,7 +26,6 @@ class TDarizForm : public QWidget, public TDarizState {
 
 public:
     explicit TDarizForm(OperatorDialogs& dialogs, QWidget* parent = nullptr);
-    ~TDarizForm() override;
 
     // The last mouse position seen over StatusBar1 lay on its "About..." panel.
     bool AboutHit = false;

@@ -78,6 +78,7 @@ class DarizFormTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void startUpShowsSplashThenHomeOnly();
     void modeControls_data();
     void modeControls();
