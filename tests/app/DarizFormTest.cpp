@@ -98,6 +98,11 @@ private:
     ScriptedOperatorDialogs m_dialogs;
 };
 
+// Tests that expect no question share one scripted operator; any question they ask fails them.
+void DarizFormTest::cleanup() {
+    QVERIFY2(problemsText(m_dialogs).isEmpty(), qPrintable(problemsText(m_dialogs)));
+}
+
 void DarizFormTest::startUpShowsSplashThenHomeOnly() {
     ScriptedOperatorDialogs dialogs;
     TDarizForm form(dialogs);
