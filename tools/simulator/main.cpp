@@ -17,10 +17,11 @@ void onStopSignal(int) {
         g_simulator->requestStop();
 }
 
-const char Description[] = R"(Simulates an R410/R412 flow-rate instrument: a Modbus slave (functions 3 and 16, RTU or
-ASCII) with the instrument's whole register map, runtime values, data logs and injectable faults. It serves on a new
-pseudo-terminal (or on --device) and prints the path a master opens as the first line on standard output once it is
-ready. SIGINT or SIGTERM stop it; the --link symlink is removed and the pseudo-terminal closed.
+const char Description[] = R"(
+Simulates an R410/R412 flow-rate instrument: a Modbus slave (functions 3 and 16, RTU or ASCII) with the
+instrument's whole register map, runtime values, data logs and injectable faults. It serves on a new pseudo-terminal
+(or on --device) and prints the path a master opens as the first line on standard output once it is ready. SIGINT
+or SIGTERM stop it; the --link symlink is removed and the pseudo-terminal closed.
 
 Behaviour:
   Function 3 and 16 only; any other function gets exception 1, registers the model lacks exception 2, values the
@@ -83,38 +84,44 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption device(QStringLiteral("device"),
                                     QStringLiteral("Serve on serial device PATH instead of a new pty."),
                                     QStringLiteral("PATH"));
-    const QCommandLineOption model(QStringLiteral("model"),
-                                   QStringLiteral("R410-A, R412-A, R410-A-LP, R412-A-LP or any R<code>-<letter>[-LP]."),
-                                   QStringLiteral("NAME"), QStringLiteral("R410-A"));
-    const QCommandLineOption serial(QStringLiteral("serial"), QStringLiteral("Serial number, 0..16777215."),
-                                    QStringLiteral("N"), QStringLiteral("1234"));
-    const QCommandLineOption version(QStringLiteral("version"),
-                                     QStringLiteral("Firmware version as a decimal number (30105 is 03:01:05)."),
-                                     QStringLiteral("N"), QStringLiteral("30105"));
-    const QCommandLineOption address(QStringLiteral("address"), QStringLiteral("Bus address, 1..247."),
+    const QCommandLineOption model(
+        QStringLiteral("model"),
+        QStringLiteral("R410-A (default), R412-A, R410-A-LP, R412-A-LP or any R<code>-<letter>[-LP]."),
+        QStringLiteral("NAME"), QStringLiteral("R410-A"));
+    const QCommandLineOption serial(QStringLiteral("serial"),
+                                    QStringLiteral("Serial number, 0..16777215 (default 1234)."), QStringLiteral("N"),
+                                    QStringLiteral("1234"));
+    const QCommandLineOption version(
+        QStringLiteral("version"),
+        QStringLiteral("Firmware version as a decimal number (default 30105, shown as 03:01:05)."), QStringLiteral("N"),
+        QStringLiteral("30105"));
+    const QCommandLineOption address(QStringLiteral("address"), QStringLiteral("Bus address, 1..247 (default 1)."),
                                      QStringLiteral("A"), QStringLiteral("1"));
-    const QCommandLineOption protocol(QStringLiteral("protocol"), QStringLiteral("rtu or ascii."),
+    const QCommandLineOption protocol(QStringLiteral("protocol"), QStringLiteral("rtu (default) or ascii."),
                                       QStringLiteral("rtu|ascii"), QStringLiteral("rtu"));
-    const QCommandLineOption baud(QStringLiteral("baud"), QStringLiteral("1200, 2400, 4800, 9600, 19200 or 38400."),
+    const QCommandLineOption baud(QStringLiteral("baud"),
+                                  QStringLiteral("1200, 2400, 4800, 9600 (default), 19200 or 38400."),
                                   QStringLiteral("B"), QStringLiteral("9600"));
-    const QCommandLineOption parity(QStringLiteral("parity"), QStringLiteral("none, even or odd."), QStringLiteral("P"),
-                                    QStringLiteral("none"));
-    const QCommandLineOption databits(QStringLiteral("databits"), QStringLiteral("8, or 7 (ASCII only)."),
+    const QCommandLineOption parity(QStringLiteral("parity"),
+                                    QStringLiteral("none (default), even or odd; a pty cannot carry parity."),
+                                    QStringLiteral("P"), QStringLiteral("none"));
+    const QCommandLineOption databits(QStringLiteral("databits"), QStringLiteral("8 (default), or 7 (ASCII only)."),
                                       QStringLiteral("N"), QStringLiteral("8"));
-    const QCommandLineOption logLists(QStringLiteral("log-lists"), QStringLiteral("Data-log lists (JSON, below)."),
+    const QCommandLineOption logLists(QStringLiteral("log-lists"), QStringLiteral("Data-log lists (JSON, see above)."),
                                       QStringLiteral("FILE"));
-    const QCommandLineOption fault(QStringLiteral("fault"), QStringLiteral("Inject a fault (SPEC below); repeatable."),
+    const QCommandLineOption fault(QStringLiteral("fault"), QStringLiteral("Inject a fault (SPEC above); repeatable."),
                                    QStringLiteral("SPEC"));
     const QCommandLineOption journal(QStringLiteral("journal"), QStringLiteral("Write the journal to FILE."),
                                      QStringLiteral("FILE"));
     const QCommandLineOption pace(
         QStringLiteral("pace"),
         QStringLiteral("Send replies at the real byte time of the line speed, after the communication delay (14)."));
-    const QCommandLineOption flowRate(QStringLiteral("flow-rate"),
-                                      QStringLiteral("Flow rate register value; totals grow by it per minute."),
-                                      QStringLiteral("N"), QStringLiteral("600"));
+    const QCommandLineOption flowRate(
+        QStringLiteral("flow-rate"),
+        QStringLiteral("Flow rate register value; totals grow by it per minute (default 600)."), QStringLiteral("N"),
+        QStringLiteral("600"));
     const QCommandLineOption restartMs(QStringLiteral("restart-ms"),
-                                       QStringLiteral("Silence after a restart command, milliseconds."),
+                                       QStringLiteral("Silence after a restart command, milliseconds (default 1500)."),
                                        QStringLiteral("MS"), QStringLiteral("1500"));
     const QCommandLineOption anySpeed(QStringLiteral("any-speed"),
                                       QStringLiteral("On a pty, answer whatever speed the master has set."));
