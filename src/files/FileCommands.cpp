@@ -1,0 +1,108 @@
+// The file buttons of the main window.
+#include "ConfigurationFiles.h"
+#include "DarizState.h"
+#include "ParameterPages.h"
+#include "SaveExportForm.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+const QString kDefaultCaption = QStringLiteral("Default configuration");
+
+// The first line is the message operators know; the system's reason follows so a full disk or a missing permission
+// can be told apart.
+QString withReason(const QString& message, const QString& reason) {
+    return reason.isEmpty() ? message : message + QStringLiteral("\r\n") + reason;
+}
+
+} // namespace
+
+void ConfigurationFiles::LoadConfigButtonClick() {
+    OpenDialog1.initialName = QStringLiteral("*.qcf");
+    const FileDialogAnswer answer = m_dialogs.chooseFile(OpenDialog1);
+    if (!answer.accepted)
+        return;
+    switch (ReadParameterFile(answer.path, m_state.DefaultConfigName, false)) {
+    case ParameterFileRead::Loaded:
+        m_pages.UpdateValues();
+        showPlainMessage(QStringLiteral("Loaded configuration."));
+        break;
+    case ParameterFileRead::Refused:
+        showPlainMessage(QStringLiteral("Selected file is not valid for this model."));
+        break;
+    case ParameterFileRead::Stopped:
+        break;
+    }
+}
+
+void ConfigurationFiles::FactoryConfigButtonClick() {
+    SetFactoryValues();
+}
+
+void ConfigurationFiles::LoadDefaultButtonClick() {
+    if (m_state.DeviceMode == -1)
+        return;
+    const DialogButton answer = m_dialogs.showMessage(
+        MessageRequest{.text = QStringLiteral("Load the default configuration for this model?\r\nYour current "
+                                              "configuration will be lost."),
+                       .caption = kDefaultCaption,
+                       .icon = DialogIcon::Question,
+                       .buttons = DialogButton::Yes | DialogButton::No});
+    if (answer != DialogButton::Yes)
+        return;
+    switch (loadDefault(m_state.DefaultConfigName)) {
+    case ParameterFileRead::Loaded:
+        m_pages.UpdateValues();
+        showPlainMessage(QStringLiteral("Loaded default configuration for this model."));
+        break;
+    case ParameterFileRead::Refused:
+        showPlainMessage(QStringLiteral("Unable to load default configuration for this model."));
+        break;
+    case ParameterFileRead::Stopped:
+        break;
+    }
+}
+
+void ConfigurationFiles::SaveDefaultButtonClick() {
+    const DialogButton answer = m_dialogs.showMessage(MessageRequest{
+        .text = QStringLiteral("Save current (offline) configuration as default configuration for this model?\r\n"
+                               "This configuration will be loaded after (offline) model selection and restored when "
+                               "you press the \"Default Config.\" button."),
+        .caption = kDefaultCaption,
+        .icon = DialogIcon::Question,
+        .buttons = DialogButton::Yes | DialogButton::No});
+    if (answer != DialogButton::Yes)
+        return;
+    QString reason;
+    if (!SaveDefaultFile(m_state.DefaultConfigName, &reason)) {
+        showPlainMessage(withReason(QStringLiteral("Unable to save default configuration for this model."), reason));
+        return;
+    }
+    m_pages.UpdateValues();
+    showPlainMessage(QStringLiteral("Saved new default configuration for this model."));
+}
+
+void ConfigurationFiles::SaveConfigButtonNewClick() {
+    auto* form = new TSaveExportForm(m_window, *this);
+    form->show();
+    QCoreApplication::processEvents();
+}
+
+void ConfigurationFiles::SaveConfigButtonClick() {
+    if (m_state.DeviceMode != -1 && m_state.DeviceMode != 0)
+        SaveDialog1.initialName = QStringLiteral("s-n") + QString::number(qint64{m_state.DeviceMode} + 10000000).mid(1);
+    QString separator = QStringLiteral("=");
+    if (SaveDialog1.defaultExtension == QStringLiteral("txt"))
+        separator = QStringLiteral("\t");
+    else if (SaveDialog1.defaultExtension == QStringLiteral("csv"))
+        separator = QStringLiteral(";");
+    const FileDialogAnswer answer = m_dialogs.chooseFile(SaveDialog1);
+    if (!answer.accepted)
+        return;
+    QString reason;
+    if (WriteParameterFile(answer.path, m_state.DefaultConfigName, separator, false, &reason))
+        showPlainMessage(QStringLiteral("Saved configuration."));
+    else
+        showPlainMessage(withReason(QStringLiteral("Unable to save configuration."), reason));
+}

@@ -1,0 +1,60 @@
+// The writer of configuration files, default files and the text exports.
+#include "ConfigurationFiles.h"
+#include "DarizState.h"
+#include "FileLayout.h"
+#include "ParameterCatalogue.h"
+#include "ParameterPages.h"
+#include "ProfileFile.h"
+
+namespace {
+
+// Times are written in one fixed 24-hour form so that files move between machines with different regional settings.
+const QString kTimeFormat = QStringLiteral("HH:mm:ss");
+
+} // namespace
+
+bool ConfigurationFiles::WriteParameterFile(const QString& path, const QString& name, const QString& separator,
+                                            bool isDefault, QString* errorText) {
+    ProfileTextWriter writer(separator);
+    writer.addLine(QStringLiteral("Company name: ") + m_state.CompanyName);
+    writer.addLine(QStringLiteral("Device location: ") + m_state.DeviceLocation);
+    writer.addLine(QStringLiteral("Tool Version: ") +
+                   (m_environment.versionText ? m_environment.versionText() : QString()));
+    writer.addLine(QStringLiteral("Date: ") + m_environment.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    writer.addLine();
+
+    writer.addSection(QStringLiteral("MODEL"));
+    writer.addKey(QStringLiteral("ID"), name);
+    writer.addKey(QStringLiteral("SERIALNO"), QString::number(m_state.DeviceMode));
+    writer.addLine();
+
+    const bool withLinearisation = FileLayout::hasLinearisation(name);
+    QString section;
+    for (const FileEntry& entry : FileLayout::entries()) {
+        const ParameterDef& def = *entry.parameter;
+        if (isDefault && !def.inDefaultFile)
+            continue;
+        if (!withLinearisation && def.page == QStringLiteral("LinearisationSheet"))
+            continue;
+        if (def.section != section) {
+            if (!section.isEmpty())
+                writer.addLine();
+            section = def.section;
+            writer.addSection(section);
+        }
+        switch (entry.value) {
+        case FileValue::Index:
+            writer.addKey(def.key, QString::number(m_pages.optionIndex(def.name)));
+            break;
+        case FileValue::Integer:
+        case FileValue::Text:
+            writer.addKey(def.key, m_pages.text(def.name));
+            break;
+        case FileValue::Time:
+            writer.addKey(def.key, m_pages.time(def.name).toString(kTimeFormat));
+            break;
+        }
+    }
+    writer.addLine();
+    return writer.save(path, errorText);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+class ParameterPages;
+
+// A control's value as text: an option group's index, an edit's text, a time picker's "HH:mm:ss", a date picker's
+// ISO date.
+QString pageValue(const ParameterPages& pages, const QString& name);
+void setPageValue(ParameterPages& pages, const QString& name, const QString& value);
+
+// Every control of the configuration files with its value.
+QMap<QString, QString> fileValues(const ParameterPages& pages);
+
+struct NamedValue {
+    QString name{};
+    QString value{};
+};
+
+// A configuration with every file value away from its factory value where the control allows it ("Hand" conversion,
+// so the volume units chosen stay as they are), for an R412-A-LP.
+const QList<NamedValue>& changedConfiguration();
+// Puts changedConfiguration into the pages as a load would, without the conversion question.
+void applyChangedConfiguration(ParameterPages& pages, bool& loadingValues);

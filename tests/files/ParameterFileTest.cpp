@@ -1,0 +1,301 @@
+#include "FileLayout.h"
+#include "FilesTestBench.h"
+#include "PageValues.h"
+#include "ProfileFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+namespace {
+
+const QString kOfflineR412LP = QStringLiteral("R412-A-LP");
+
+// The section names of a written file, in order.
+QStringList sectionsOf(const QByteArray& bytes) {
+    QStringList sections;
+    for (const QByteArray& line : bytes.split('\n'))
+        if (line.startsWith('['))
+            sections << QString::fromLatin1(line.mid(1, line.indexOf(']') - 1));
+    return sections;
+}
+
+} // namespace
+
+class ParameterFileTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void savedConfigurationLoadsBackUnchanged();
+    void unitsOutsideTheFactoryModeFallBackToTheCategoryDefault();
+    void refusedFilesChangeNothing_data();
+    void refusedFilesChangeNothing();
+    void readsKeysByTheProfileRules_data();
+    void readsKeysByTheProfileRules();
+    void invalidDailyTimeStopsTheReadWithAnError();
+    void defaultFlagFixesBusSettingsAndIdentityTexts();
+    void writtenSectionsFollowModelAndVariant_data();
+    void writtenSectionsFollowModelAndVariant();
+    void writeIntoAMissingFolderFailsWithAReason();
+};
+
+void ParameterFileTest::savedConfigurationLoadsBackUnchanged() {
+    FilesTestBench bench;
+    bench.select(kOfflineR412LP);
+    applyChangedConfiguration(*bench.pages, bench.state.LoadingValues);
+    const QMap<QString, QString> saved = fileValues(*bench.pages);
+    for (const NamedValue& v : changedConfiguration())
+        QCOMPARE(saved.value(v.name), v.value);
+
+    const QString path = bench.path(QStringLiteral("all.qcf"));
+    QVERIFY(bench.files->WriteParameterFile(path, bench.state.DefaultConfigName, QStringLiteral("="), false));
+    // Outside a load the factory values' return to "Auto volume" asks first.
+    bench.dialogs.expectMessage(FilesTestBench::conversionQuestion(), DialogButton::Yes);
+    bench.files->SetFactoryValues();
+    QCOMPARE(bench.pages->optionIndex(QStringLiteral("FlowmeterConversionGroup")), 1);
+    QVERIFY(fileValues(*bench.pages) != saved);
+
+    QCOMPARE(bench.files->ReadParameterFile(path, bench.state.DefaultConfigName, false), ParameterFileRead::Loaded);
+    const QMap<QString, QString> loaded = fileValues(*bench.pages);
+    for (auto it = saved.cbegin(); it != saved.cend(); ++it)
+        QCOMPARE(loaded.value(it.key()), it.value());
+    QCOMPARE(bench.state.ConfirmedConversion, 0);
+    QVERIFY(!bench.state.LoadingValues);
+    QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
+}
+
+// The total unit is read while the factory mode "Auto volume" is in force, so "lb" becomes "L" and then, under the
+// file's "Auto mass", the mass default "kg".
+void ParameterFileTest::unitsOutsideTheFactoryModeFallBackToTheCategoryDefault() {
+    FilesTestBench bench;
+    bench.select(QStringLiteral("R410-A"));
+    bench.state.LoadingValues = true;
+    bench.pages->setOptionIndex(QStringLiteral("FlowmeterConversionGroup"), 2);
+    bench.pages->setOptionIndex(QStringLiteral("TotalUnitGroup"), 9);
+    bench.state.LoadingValues = false;
+    QCOMPARE(bench.pages->optionIndex(QStringLiteral("TotalUnitGroup")), 9);
+
+    const QString path = bench.path(QStringLiteral("mass.qcf"));
+    QVERIFY(bench.files->WriteParameterFile(path, bench.state.DefaultConfigName, QStringLiteral("="), false));
+    QCOMPARE(bench.files->ReadParameterFile(path, bench.state.DefaultConfigName, false), ParameterFileRead::Loaded);
+    QCOMPARE(bench.pages->optionIndex(QStringLiteral("FlowmeterConversionGroup")), 2);
+    QCOMPARE(bench.pages->optionIndex(QStringLiteral("TotalUnitGroup")), 7);
+    QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
+}
+
+void ParameterFileTest::refusedFilesChangeNothing_data() {
+    QTest::addColumn<QString>("expectedName");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("kind");
+
+    const QByteArray body = "[TOTAL]\r\nKFACTOR=99\r\n";
+    QTest::newRow("offline file while a device with firmware 10203 is connected")
+        << "R410-A_010203" << QByteArray("[MODEL]\r\nID=R410-A_000000\r\n" + body) << "file";
+    QTest::newRow("another model") << "R410-A_000000" << QByteArray("[MODEL]\r\nID=R412-A_000000\r\n" + body) << "file";
+    QTest::newRow("identity in other case")
+        << "R410-A_000000" << QByteArray("[MODEL]\r\nID=r410-a_000000\r\n" + body) << "file";
+    QTest::newRow("no [MODEL] section") << "R410-A_000000" << body << "file";
+    QTest::newRow("tab-separated export")
+        << "R410-A_000000" << QByteArray("[MODEL]\r\nID             \tR410-A_000000\r\n" + body) << "file";
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary.append(char((i * 7919) % 256));
+    QTest::newRow("binary with NUL bytes") << "R410-A_000000" << binary << "file";
+    QTest::newRow("NUL inside the identity")
+        << "R410-A_000000" << QByteArray("[MODEL]\r\nID=R410-A\0_000000\r\n", 30) + body << "file";
+    QTest::newRow("far larger than a configuration file")
+        << "R410-A_000000" << QByteArray("[MODEL]\r\nID=R410-A_000000\r\n" + body + QByteArray(300 * 1024, ';'))
+        << "file";
+    QTest::newRow("a folder") << "R410-A_000000" << QByteArray() << "folder";
+    QTest::newRow("missing file") << "R410-A_000000" << QByteArray() << "missing";
+}
+
+void ParameterFileTest::refusedFilesChangeNothing() {
+    QFETCH(QString, expectedName);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, kind);
+    FilesTestBench bench;
+    bench.pages->setText(QStringLiteral("TotalKFactorEdit"), QStringLiteral("4321"));
+    const QMap<QString, QString> before = fileValues(*bench.pages);
+
+    const QString path = bench.path(QStringLiteral("candidate.qcf"));
+    if (kind == QStringLiteral("file"))
+        bench.writeFile(path, bytes);
+    else if (kind == QStringLiteral("folder"))
+        QDir().mkpath(path);
+
+    QCOMPARE(bench.files->ReadParameterFile(path, expectedName, false), ParameterFileRead::Refused);
+    QCOMPARE(fileValues(*bench.pages), before);
+    QVERIFY(!bench.state.LoadingValues);
+    QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
+}
+
+void ParameterFileTest::readsKeysByTheProfileRules_data() {
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("hexadecimal integer") << QByteArray("[TOTAL]\r\nKFACTOR=0x10\r\n") << "TotalKFactorEdit"
+                                         << "16";
+    QTest::newRow("junk integer gives the read default")
+        << QByteArray("[TOTAL]\r\nKFACTOR=abc\r\n") << "TotalKFactorEdit"
+        << "1";
+    QTest::newRow("missing key gives the read default")
+        << QByteArray("[FLOWRATE]\r\nPULSES=20\r\n") << "FlowrateCutoffEdit"
+        << "300";
+    QTest::newRow("leading zeros dropped") << QByteArray("[FLOWRATE]\r\nPULSES=007\r\n") << "FlowratePulsesEdit"
+                                           << "7";
+    QTest::newRow("lower-case names and blanks around them")
+        << QByteArray("[flowrate]\r\n  pulses   =  42  \r\n") << "FlowratePulsesEdit"
+        << "42";
+    QTest::newRow("index above the last item") << QByteArray("[TOTAL]\r\nDECIMALS=99\r\n") << "TotalDecimalsGroup"
+                                               << "3";
+    QTest::newRow("unit above the last item under Hand")
+        << QByteArray("[FLOWMETER]\r\nUNITCONVERSION=0\r\nUNIT=99\r\n") << "FlowmeterUnitGroup"
+        << "10";
+    QTest::newRow("negative index selects the first item")
+        << QByteArray("[TOTAL]\r\nDECIMALS=-5\r\n") << "TotalDecimalsGroup"
+        << "0";
+    QTest::newRow("conversion mode taken without a question")
+        << QByteArray("[FLOWMETER]\r\nUNITCONVERSION=2\r\n") << "FlowmeterConversionGroup"
+        << "2";
+    QTest::newRow("address kept as text")
+        << QByteArray("[COMMUNICATION]\r\nADDRESS=  0x1F \r\n") << "CommunicAddressEdit"
+        << "0x1F";
+    QTest::newRow("communication delay read as integer")
+        << QByteArray("[COMMUNICATION]\r\nCOMMDELAY=0x20\r\n") << "CommDelayEdit"
+        << "32";
+    QTest::newRow("missing linearisation: factors 0") << QByteArray() << "FactorEdit7"
+                                                      << "0";
+    QTest::newRow("missing linearisation: decimals 1") << QByteArray() << "LinearisationDecimalsGroup"
+                                                       << "1";
+    QTest::newRow("missing text gives Not set") << QByteArray() << "OthersPasswordEdit"
+                                                << "Not set";
+    QTest::newRow("long value cut at 2047 characters")
+        << QByteArray("[OTHERS]\r\nMODEL=" + QByteArray(5000, 'x') + "\r\n") << "OthersModelEdit"
+        << QString(2047, u'x');
+    QTest::newRow("daily time without seconds") << QByteArray("[DATALOGGING]\r\nDAILY1=7:05\r\n") << "DataLogDaily1"
+                                                << "07:05:00";
+    QTest::newRow("missing daily time") << QByteArray() << "DataLogDaily2"
+                                        << "00:00:00";
+    QTest::newRow("hexadecimal with upper-case prefix") << QByteArray("[OTHERS]\r\nTAG=0X2a\r\n") << "OthersTagEdit"
+                                                        << "42";
+}
+
+void ParameterFileTest::readsKeysByTheProfileRules() {
+    QFETCH(QByteArray, lines);
+    QFETCH(QString, control);
+    QFETCH(QString, expected);
+    FilesTestBench bench;
+    bench.select(kOfflineR412LP);
+    const QString path = bench.path(QStringLiteral("keys.qcf"));
+    bench.writeFile(path, "Company name: x=y\r\n" + bench.configurationBytes(lines));
+
+    QCOMPARE(bench.files->ReadParameterFile(path, bench.state.DefaultConfigName, false), ParameterFileRead::Loaded);
+    QCOMPARE(pageValue(*bench.pages, control), expected);
+    QCOMPARE(bench.state.ConfirmedConversion, bench.pages->optionIndex(QStringLiteral("FlowmeterConversionGroup")));
+    QVERIFY(!bench.state.LoadingValues);
+    QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
+}
+
+void ParameterFileTest::invalidDailyTimeStopsTheReadWithAnError() {
+    FilesTestBench bench;
+    bench.select(kOfflineR412LP);
+    const QString path = bench.path(QStringLiteral("badtime.qcf"));
+    bench.writeFile(path, bench.configurationBytes("[DATALOGGING]\r\nLOGINT=3\r\nDAILY1=25:99\r\nDAILY2=09:00:00\r\n"
+                                                   "[OTHERS]\r\nTAG=55\r\n"));
+    bench.dialogs.expectMessage(MessageRequest{.text = QStringLiteral("'25:99' is not a valid time"),
+                                               .caption = FilesTestBench::plainCaption(),
+                                               .icon = DialogIcon::Error,
+                                               .buttons = DialogButton::Ok},
+                                DialogButton::Ok);
+
+    QCOMPARE(bench.files->ReadParameterFile(path, bench.state.DefaultConfigName, false), ParameterFileRead::Stopped);
+    QCOMPARE(bench.pages->optionIndex(QStringLiteral("DataLogIntervalGroup")), 3);
+    QCOMPARE(bench.pages->time(QStringLiteral("DataLogDaily2")), QTime(0, 0));
+    QCOMPARE(bench.pages->text(QStringLiteral("OthersTagEdit")), QStringLiteral("0"));
+    QVERIFY(!bench.state.LoadingValues);
+    QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
+}
+
+void ParameterFileTest::defaultFlagFixesBusSettingsAndIdentityTexts() {
+    FilesTestBench bench;
+    bench.select(QStringLiteral("R410-A"));
+    const QString path = bench.path(QStringLiteral("R410-A_000000_dft.ini"));
+    bench.writeFile(path, bench.configurationBytes("[COMMUNICATION]\r\nPROTOCOL=2\r\nSPEED=5\r\nADDRESS=9\r\n"
+                                                   "DATABITS=1\r\nPARITY=2\r\nCOMMDELAY=99\r\n"
+                                                   "[OTHERS]\r\nTAG=5\r\nPASSWORD=1234\r\nMODEL=X\r\nVERSION=Y\r\n"
+                                                   "SERIAL=Z\r\n"));
+
+    QCOMPARE(bench.files->ReadParameterFile(path, bench.state.DefaultConfigName, true), ParameterFileRead::Loaded);
+    const QList<NamedValue> expected{
+        {QStringLiteral("CommunicProtocolGroup"), QStringLiteral("1")},
+        {QStringLiteral("CommunicSpeedGroup"), QStringLiteral("3")},
+        {QStringLiteral("CommunicAddressEdit"), QStringLiteral("1")},
+        {QStringLiteral("CommunicDatabitsGroup"), QStringLiteral("0")},
+        {QStringLiteral("CommunicParityGroup"), QStringLiteral("0")},
+        {QStringLiteral("CommDelayEdit"), QStringLiteral("15")},
+        {QStringLiteral("OthersPasswordEdit"), QString()},
+        {QStringLiteral("OthersModelEdit"), QString()},
+        {QStringLiteral("OthersVersionEdit"), QString()},
+        {QStringLiteral("OthersSerialEdit"), QString()},
+        {QStringLiteral("OthersTagEdit"), QStringLiteral("5")},
+    };
+    for (const NamedValue& v : expected)
+        QVERIFY2(pageValue(*bench.pages, v.name) == v.value, qPrintable(v.name));
+    QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
+}
+
+void ParameterFileTest::writtenSectionsFollowModelAndVariant_data() {
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<bool>("isDefault");
+    QTest::addColumn<QStringList>("sections");
+    QTest::addColumn<QStringList>("othersKeys");
+
+    const QStringList common{"MODEL", "TOTAL", "FLOWRATE", "DISPLAY", "POWERMANAGEMENT", "FLOWMETER"};
+    const QStringList outputs{"ANALOG", "PULSE"};
+    const QStringList allOthers{"TAG", "KEYLOCK", "PASSWORD", "MODEL", "VERSION", "SERIAL"};
+    QTest::newRow("R410-A configuration")
+        << "R410-A" << false << common + outputs + QStringList{"COMMUNICATION", "DATALOGGING", "OTHERS"} << allOthers;
+    QTest::newRow("R412-A configuration")
+        << "R412-A" << false
+        << common + QStringList{"LINEARISATION"} + outputs + QStringList{"COMMUNICATION", "DATALOGGING", "OTHERS"}
+        << allOthers;
+    QTest::newRow("R410-A-LP default file")
+        << "R410-A-LP" << true << common + outputs + QStringList{"DATALOGGING", "OTHERS"}
+        << QStringList{"TAG", "KEYLOCK"};
+    QTest::newRow("R412-A default file") << "R412-A" << true
+                                         << common + QStringList{"LINEARISATION"} + outputs +
+                                                QStringList{"DATALOGGING", "OTHERS"}
+                                         << QStringList{"TAG", "KEYLOCK"};
+}
+
+void ParameterFileTest::writtenSectionsFollowModelAndVariant() {
+    QFETCH(QString, model);
+    QFETCH(bool, isDefault);
+    QFETCH(QStringList, sections);
+    QFETCH(QStringList, othersKeys);
+    FilesTestBench bench;
+    bench.select(model);
+    const QString path = bench.path(QStringLiteral("sections.ini"));
+    QVERIFY(bench.files->WriteParameterFile(path, bench.state.DefaultConfigName, QStringLiteral("="), isDefault));
+
+    const QByteArray bytes = bench.readFile(path);
+    QCOMPARE(sectionsOf(bytes), sections);
+    const ProfileFile profile = ProfileFile::fromBytes(bytes);
+    QCOMPARE(profile.keys(QStringLiteral("OTHERS")), othersKeys);
+    if (sections.contains(QStringLiteral("LINEARISATION")))
+        QCOMPARE(profile.keys(QStringLiteral("LINEARISATION")).size(), 33);
+}
+
+void ParameterFileTest::writeIntoAMissingFolderFailsWithAReason() {
+    FilesTestBench bench;
+    bench.select(QStringLiteral("R410-A"));
+    QString reason;
+    QVERIFY(!bench.files->WriteParameterFile(bench.path(QStringLiteral("missing/folder/x.qcf")),
+                                             bench.state.DefaultConfigName, QStringLiteral("="), false, &reason));
+    QVERIFY(!reason.isEmpty());
+}
+
+QTEST_MAIN(ParameterFileTest)
+#include "ParameterFileTest.moc"
