@@ -204,6 +204,7 @@ TEST_F(ModThreadTest, TransactionStartedWhileOneWaitsIsBusy) {
 
 TEST_F(ModThreadTest, BaudChangeDuringATransactionAbortsIt) {
     m_link.SetResponseTimeOut(2000);
+    m_device.script({{}, {goodReply}});
     QTimer::singleShot(100, [&] { m_link.SetBaudIndex(5); });
     const auto start = Clock::now();
     EXPECT_EQ(read(nullptr), LinkFailed);
@@ -211,8 +212,8 @@ TEST_F(ModThreadTest, BaudChangeDuringATransactionAbortsIt) {
     EXPECT_EQ(m_link.LastResult.load(), lrAborted);
     EXPECT_EQ(m_link.attemptCounter(), 1);
     EXPECT_EQ(m_link.GetSettingsText(), QStringLiteral("19200,N,8,1"));
-    m_device.script({{goodReply}});
-    EXPECT_EQ(read(nullptr), LinkSuccess) << "the link works on after the abort";
+    EXPECT_EQ(read(nullptr), LinkSuccess) << "the link works on after the abort\n" << m_link.trace().toStdString();
+    EXPECT_EQ(m_device.requests().size(), 2u);
 }
 
 TEST_F(ModThreadTest, StatusChangesRunOnTheUiThreadInCycleOrder) {
@@ -234,7 +235,8 @@ TEST_F(ModThreadTest, StatusChangesRunOnTheUiThreadInCycleOrder) {
 
 TEST_F(ModThreadTest, VanishedDeviceShowsTheReadErrorOnTheUiThread) {
     m_link.Tries = 1;
-    m_device.hangUp();
+    // Pulled while the link waits for the reply: the request went out, the read fails.
+    QTimer::singleShot(100, [&] { m_device.hangUp(); });
     m_dialogs.expectMessage({.text = QString::fromLocal8Bit(std::strerror(EIO)),
                              .caption = QStringLiteral("ReadFile - GetLastError"),
                              .icon = DialogIcon::Information,
