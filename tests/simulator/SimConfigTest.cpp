@@ -45,10 +45,10 @@ TEST(SimModelTest, ParsesAnyCodeAndLetterAndNamesItBack) {
     }
 }
 
-TEST(SimFaultSpecTest, ParsesKindsAndKeys) {
+TEST(SimFaultRuleTest, ParsesKindsAndKeys) {
     QString error;
-    const std::optional<FaultSpec> exception =
-        parseFaultSpec(QStringLiteral("exception,reg=34,fn=16,code=3,skip=2"), error);
+    const std::optional<FaultRule> exception =
+        parseFaultRule(QStringLiteral("exception,reg=34,fn=16,code=3,skip=2"), error);
     ASSERT_TRUE(exception) << error.toStdString();
     EXPECT_EQ(exception->kind, FaultKind::Exception);
     EXPECT_EQ(exception->reg, std::optional<std::uint16_t>(34));
@@ -57,31 +57,31 @@ TEST(SimFaultSpecTest, ParsesKindsAndKeys) {
     EXPECT_EQ(exception->skip, 2);
     EXPECT_EQ(exception->count, 1);
 
-    const std::optional<FaultSpec> delay = parseFaultSpec(QStringLiteral("delay,ms=700,count=all,reg=0x2010"), error);
+    const std::optional<FaultRule> delay = parseFaultRule(QStringLiteral("delay,ms=700,count=all,reg=0x2010"), error);
     ASSERT_TRUE(delay);
     EXPECT_EQ(delay->delayMs, 700);
     EXPECT_EQ(delay->count, 0);
     EXPECT_EQ(delay->reg, std::optional<std::uint16_t>(8208));
     EXPECT_FALSE(delay->function);
 
-    const std::optional<FaultSpec> exchange = parseFaultSpec(QStringLiteral("exchange,serial=7654321"), error);
+    const std::optional<FaultRule> exchange = parseFaultRule(QStringLiteral("exchange,serial=7654321"), error);
     ASSERT_TRUE(exchange);
     EXPECT_EQ(exchange->serial, 7654321u);
 
     for (const char* kind :
          {"silence", "bad-checksum", "wrong-address", "wrong-function", "wrong-count", "wrong-length"}) {
-        const std::optional<FaultSpec> fault = parseFaultSpec(QString::fromLatin1(kind), error);
+        const std::optional<FaultRule> fault = parseFaultRule(QString::fromLatin1(kind), error);
         ASSERT_TRUE(fault) << kind;
         EXPECT_EQ(faultKindName(fault->kind), QString::fromLatin1(kind));
     }
 }
 
-TEST(SimFaultSpecTest, RefusesMalformedSpecsWithAReason) {
+TEST(SimFaultRuleTest, RefusesMalformedRulesWithAReason) {
     const char* bad[] = {"timeout",         "silence,reg=70000",  "silence,reg=abc", "exception,code=0",
                          "silence,count=0", "silence,colour=red", "delay,ms=-1",     "exchange,serial=16777216"};
     for (const char* text : bad) {
         QString error;
-        EXPECT_FALSE(parseFaultSpec(QString::fromLatin1(text), error)) << text;
+        EXPECT_FALSE(parseFaultRule(QString::fromLatin1(text), error)) << text;
         EXPECT_FALSE(error.isEmpty()) << text;
     }
 }

@@ -17,11 +17,11 @@ namespace {
 
 constexpr int BaudIndex9600 = 3;
 
-FaultSpec fault(FaultKind kind, std::uint16_t reg) {
-    FaultSpec spec;
-    spec.kind = kind;
-    spec.reg = reg;
-    return spec;
+FaultRule fault(FaultKind kind, std::uint16_t reg) {
+    FaultRule rule;
+    rule.kind = kind;
+    rule.reg = reg;
+    return rule;
 }
 
 class SimLinkTest : public ::testing::TestWithParam<std::uint8_t> {
@@ -32,7 +32,7 @@ protected:
         EXPECT_TRUE(m_dialogs.problems().isEmpty()) << m_dialogs.problems().join(QLatin1Char('\n')).toStdString();
     }
 
-    void start(const QString& model = QStringLiteral("R412-A-LP"), std::vector<FaultSpec> faults = {},
+    void start(const QString& model = QStringLiteral("R412-A-LP"), std::vector<FaultRule> faults = {},
                int restartMs = 1500) {
         SimulatorConfig config;
         config.instrument.model = *SimModel::parse(model);
@@ -204,10 +204,10 @@ TEST_P(SimLinkTest, EachFaultKindFailsTheTransactionAsExpected) {
         SCOPED_TRACE(faultKindName(c.kind).toStdString());
         m_link.reset();
         m_simulator.reset();
-        FaultSpec spec = fault(c.kind, 2);
-        spec.code = 6;
-        spec.delayMs = 600;
-        start(QStringLiteral("R410-A"), {spec});
+        FaultRule rule = fault(c.kind, 2);
+        rule.code = 6;
+        rule.delayMs = 600;
+        start(QStringLiteral("R410-A"), {rule});
         EXPECT_FALSE(read(2, 3));
         EXPECT_EQ(m_link->LastResult, c.result);
         if (c.kind == FaultKind::Exception) {
@@ -220,9 +220,9 @@ TEST_P(SimLinkTest, EachFaultKindFailsTheTransactionAsExpected) {
 }
 
 TEST_P(SimLinkTest, RetriesGetThroughPassingFaultsAndExchangeIsNoticed) {
-    FaultSpec silence = fault(FaultKind::Silence, 165);
+    FaultRule silence = fault(FaultKind::Silence, 165);
     silence.count = 2;
-    FaultSpec exchange = fault(FaultKind::Exchange, 2);
+    FaultRule exchange = fault(FaultKind::Exchange, 2);
     exchange.serial = 7654321;
     start(QStringLiteral("R410-A"), {silence, exchange});
     m_link->Tries = 3;

@@ -28,7 +28,7 @@ TEST(SimProgramTest, HelpDocumentsEveryOptionAndFormat) {
     for (const char* text :
          {"--link",         "--device",     "--model",         "--serial",     "--version",   "--address",
           "--protocol",     "--baud",       "--parity",        "--databits",   "--log-lists", "--fault",
-          "--journal",      "--pace",       "--flow-rate",     "--restart-ms", "--any-speed", "Fault SPEC",
+          "--journal",      "--pace",       "--flow-rate",     "--restart-ms", "--any-speed", "Fault RULE",
           "Log lists FILE", "Journal FILE", "firmware version"})
         EXPECT_TRUE(help.contains(QString::fromLatin1(text))) << text;
 }

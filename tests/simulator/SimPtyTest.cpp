@@ -133,7 +133,7 @@ TEST_F(SimPtyTest, PacedRepliesTakeTheirWireTimeAndDelayedOnesTheirDelay) {
     // 69 bytes at 1200 baud take 575 ms, after the 15 ms communication delay.
     EXPECT_GE(elapsed, std::chrono::milliseconds(560));
 
-    FaultSpec delay;
+    FaultRule delay;
     delay.kind = FaultKind::Delay;
     delay.delayMs = 400;
     m_simulator->addFault(delay);

@@ -23,11 +23,11 @@ struct Answer {
     std::uint64_t value() const { return wordsValue(words()); }
 };
 
-FaultSpec fault(FaultKind kind, std::optional<std::uint16_t> reg = std::nullopt) {
-    FaultSpec spec;
-    spec.kind = kind;
-    spec.reg = reg;
-    return spec;
+FaultRule fault(FaultKind kind, std::optional<std::uint16_t> reg = std::nullopt) {
+    FaultRule rule;
+    rule.kind = kind;
+    rule.reg = reg;
+    return rule;
 }
 
 QByteArray wordsText(const std::vector<std::uint16_t>& words) {
@@ -367,10 +367,10 @@ TEST_F(SimSlaveTest, FaultsSpoilTheReplyAsTheLinkSeesIt) {
             if (ascii) {
                 ASSERT_TRUE(write(146, {2}).replied);
             }
-            FaultSpec spec = fault(c.kind);
-            spec.code = 6;
-            spec.delayMs = 250;
-            m_faults.add(spec);
+            FaultRule rule = fault(c.kind);
+            rule.code = 6;
+            rule.delayMs = 250;
+            m_faults.add(rule);
             const std::uint16_t reg = c.function == 3 ? 165 : 32;
             const std::vector<std::uint8_t> adu = c.function == 3 ? readAdu(1, reg, 2) : writeAdu(1, reg, {1});
             const std::vector<std::uint8_t> request = ascii ? asAscii(adu) : withCrc(adu);
@@ -397,11 +397,11 @@ TEST_F(SimSlaveTest, FaultsSpoilTheReplyAsTheLinkSeesIt) {
 }
 
 TEST_F(SimSlaveTest, FaultsHitOnlyTheirRequestsAndAsOftenAsAsked) {
-    FaultSpec silence = fault(FaultKind::Silence, 2);
+    FaultRule silence = fault(FaultKind::Silence, 2);
     silence.skip = 1;
     silence.count = 2;
     m_faults.add(silence);
-    FaultSpec exception = fault(FaultKind::Exception, 32);
+    FaultRule exception = fault(FaultKind::Exception, 32);
     exception.function = 16;
     exception.count = 0;
     m_faults.add(exception);
@@ -428,7 +428,7 @@ TEST_F(SimSlaveTest, ALostReplyStillMovesTheLogPosition) {
 }
 
 TEST_F(SimSlaveTest, ExchangedInstrumentReportsAnotherSerialNumberFromThenOn) {
-    FaultSpec exchange = fault(FaultKind::Exchange, 2);
+    FaultRule exchange = fault(FaultKind::Exchange, 2);
     exchange.skip = 1;
     exchange.serial = 7654321;
     m_faults.add(exchange);

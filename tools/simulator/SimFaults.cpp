@@ -38,9 +38,9 @@ QString faultKindName(FaultKind kind) {
     return {};
 }
 
-std::optional<FaultSpec> parseFaultSpec(const QString& text, QString& error) {
+std::optional<FaultRule> parseFaultRule(const QString& text, QString& error) {
     const QStringList parts = text.split(QLatin1Char(','));
-    FaultSpec fault;
+    FaultRule fault;
     bool known = false;
     for (const auto& [kind, name] : KindNames) {
         if (parts.first().trimmed() == QLatin1String(name)) {
@@ -111,23 +111,23 @@ std::optional<FaultSpec> parseFaultSpec(const QString& text, QString& error) {
     return fault;
 }
 
-void FaultPlan::add(const FaultSpec& fault) {
-    m_entries.push_back(Entry{.spec = fault, .skipped = 0, .hits = 0});
+void FaultPlan::add(const FaultRule& fault) {
+    m_entries.push_back(Entry{.rule = fault, .skipped = 0, .hits = 0});
 }
 
-std::optional<FaultSpec> FaultPlan::take(std::uint8_t function, std::uint16_t reg) {
+std::optional<FaultRule> FaultPlan::take(std::uint8_t function, std::uint16_t reg) {
     for (Entry& entry : m_entries) {
-        const FaultSpec& spec = entry.spec;
-        if ((spec.reg && *spec.reg != reg) || (spec.function && *spec.function != function))
+        const FaultRule& rule = entry.rule;
+        if ((rule.reg && *rule.reg != reg) || (rule.function && *rule.function != function))
             continue;
-        if (spec.count != 0 && entry.hits >= spec.count)
+        if (rule.count != 0 && entry.hits >= rule.count)
             continue;
-        if (entry.skipped < spec.skip) {
+        if (entry.skipped < rule.skip) {
             ++entry.skipped;
             continue;
         }
         ++entry.hits;
-        return spec;
+        return rule;
     }
     return std::nullopt;
 }

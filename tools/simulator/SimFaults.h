@@ -22,7 +22,7 @@ enum class FaultKind : std::uint8_t {
 
 /// One injected fault: which requests it hits and how. All but Exception let the request take effect, as when
 /// an instrument carries out a command and its reply is lost on the line.
-struct FaultSpec {
+struct FaultRule {
     FaultKind kind{FaultKind::Silence};
     std::optional<std::uint16_t> reg;
     std::optional<std::uint8_t> function;
@@ -37,19 +37,19 @@ QString faultKindName(FaultKind kind);
 
 /// Parses "kind[,key=value...]" with keys reg, fn, skip, count (a number or "all"), code, ms, serial. Kinds:
 /// exception, silence, bad-checksum, wrong-address, wrong-function, wrong-count, wrong-length, delay, exchange.
-/// Returns nullopt and sets `error` on a malformed spec.
-std::optional<FaultSpec> parseFaultSpec(const QString& text, QString& error);
+/// Returns nullopt and sets `error` on a malformed rule.
+std::optional<FaultRule> parseFaultRule(const QString& text, QString& error);
 
 /// The faults of one run, consumed in order: the first fault that matches a request and has hits left applies.
 class FaultPlan {
 public:
-    void add(const FaultSpec& fault);
+    void add(const FaultRule& fault);
     /// The fault for a request to `reg` with `function`, counting the hit; nullopt when none applies.
-    std::optional<FaultSpec> take(std::uint8_t function, std::uint16_t reg);
+    std::optional<FaultRule> take(std::uint8_t function, std::uint16_t reg);
 
 private:
     struct Entry {
-        FaultSpec spec;
+        FaultRule rule;
         int skipped{0};
         int hits{0};
     };

@@ -43,7 +43,7 @@ MonotonicClock steadyClock() {
 Instrument::Instrument(const InstrumentConfig& config, MonotonicClock clock, const QDateTime& clockStart)
     : m_model(config.model), m_serial(config.serial), m_version(config.version), m_flowRate(config.flowRate),
       m_clock(std::move(clock)), m_logs(config.logLists) {
-    for (const FieldSpec& field : registerMap()) {
+    for (const RegisterField& field : registerMap()) {
         if (field.role == FieldRole::Setting)
             m_settings[field.reg] = field.initial;
     }
@@ -81,11 +81,11 @@ Reply Instrument::execute(const Request& request, Effects& effects) {
 
 std::uint64_t Instrument::value(std::uint16_t reg) {
     advanceTotals();
-    const FieldSpec* field = fieldAt(reg);
+    const RegisterField* field = fieldAt(reg);
     return field && field->reg == reg ? fieldValue(*field) : 0;
 }
 
-bool Instrument::available(const FieldSpec& field) const {
+bool Instrument::available(const RegisterField& field) const {
     switch (field.availability) {
     case Availability::All:
         return true;
@@ -158,7 +158,7 @@ Reply Instrument::readFields(const Request& request) {
     Reply reply;
     for (int i = 0; i < request.count; ++i) {
         const auto reg = static_cast<std::uint16_t>(request.reg + i);
-        const FieldSpec* field = fieldAt(reg);
+        const RegisterField* field = fieldAt(reg);
         if (!field || !available(*field))
             return exception(ExceptionIllegalAddress);
         const int shift = 16 * (field->registers() - 1 - (reg - field->reg));
@@ -169,10 +169,10 @@ Reply Instrument::readFields(const Request& request) {
 
 Reply Instrument::writeFields(const Request& request, Effects& effects) {
     // Every field touched must be written whole and pass its check before any of them is stored.
-    std::vector<std::pair<const FieldSpec*, std::uint64_t>> values;
+    std::vector<std::pair<const RegisterField*, std::uint64_t>> values;
     const int end = request.reg + request.count;
     for (int reg = request.reg; reg < end;) {
-        const FieldSpec* field = fieldAt(static_cast<std::uint16_t>(reg));
+        const RegisterField* field = fieldAt(static_cast<std::uint16_t>(reg));
         if (!field || !available(*field) || !field->writable || field->reg != reg || reg + field->registers() > end)
             return exception(ExceptionIllegalAddress);
         std::uint64_t value = 0;
@@ -188,7 +188,7 @@ Reply Instrument::writeFields(const Request& request, Effects& effects) {
     return Reply{};
 }
 
-bool Instrument::acceptable(const FieldSpec& field, std::uint64_t value) const {
+bool Instrument::acceptable(const RegisterField& field, std::uint64_t value) const {
     if (value > maxOfBytes(field.bytes))
         return false;
     const std::uint64_t high = value / 10000;
@@ -212,7 +212,7 @@ bool Instrument::acceptable(const FieldSpec& field, std::uint64_t value) const {
     return false;
 }
 
-std::uint64_t Instrument::fieldValue(const FieldSpec& field) {
+std::uint64_t Instrument::fieldValue(const RegisterField& field) {
     switch (field.role) {
     case FieldRole::Setting:
         return m_settings.at(field.reg);
@@ -246,7 +246,7 @@ std::uint64_t Instrument::fieldValue(const FieldSpec& field) {
     return 0;
 }
 
-void Instrument::storeField(const FieldSpec& field, std::uint64_t value, Effects& effects) {
+void Instrument::storeField(const RegisterField& field, std::uint64_t value, Effects& effects) {
     switch (field.role) {
     case FieldRole::Setting:
         m_settings[field.reg] = value;

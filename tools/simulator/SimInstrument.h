@@ -69,15 +69,15 @@ public:
     void setFlowRate(std::int32_t flowRate);
 
 private:
-    bool available(const FieldSpec& field) const;
+    bool available(const RegisterField& field) const;
     bool isLogRegister(std::uint16_t reg) const;
     Reply readLog(const Request& request);
     Reply writeLog(const Request& request);
     Reply readFields(const Request& request);
     Reply writeFields(const Request& request, Effects& effects);
-    std::uint64_t fieldValue(const FieldSpec& field);
-    void storeField(const FieldSpec& field, std::uint64_t value, Effects& effects);
-    bool acceptable(const FieldSpec& field, std::uint64_t value) const;
+    std::uint64_t fieldValue(const RegisterField& field);
+    void storeField(const RegisterField& field, std::uint64_t value, Effects& effects);
+    bool acceptable(const RegisterField& field, std::uint64_t value) const;
     void advanceTotals();
     QDateTime clockNow() const;
     void setClock(const QDateTime& at);

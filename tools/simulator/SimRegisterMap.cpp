@@ -12,43 +12,43 @@ constexpr std::uint64_t maxOfBytes(int bytes) {
 }
 
 // A stored number of the configuration, any value its width holds unless bounds are given.
-constexpr FieldSpec number(std::uint16_t reg, int bytes, const char* name, std::uint64_t initial,
-                           std::uint64_t minimum = 0, std::uint64_t maximum = 0,
-                           Availability availability = Availability::All) {
-    return FieldSpec{.reg = reg,
-                     .bytes = bytes,
-                     .name = name,
-                     .role = FieldRole::Setting,
-                     .writable = true,
-                     .initial = initial,
-                     .minimum = minimum,
-                     .maximum = maximum ? maximum : maxOfBytes(bytes),
-                     .check = FieldCheck::Range,
-                     .availability = availability};
+constexpr RegisterField number(std::uint16_t reg, int bytes, const char* name, std::uint64_t initial,
+                               std::uint64_t minimum = 0, std::uint64_t maximum = 0,
+                               Availability availability = Availability::All) {
+    return RegisterField{.reg = reg,
+                         .bytes = bytes,
+                         .name = name,
+                         .role = FieldRole::Setting,
+                         .writable = true,
+                         .initial = initial,
+                         .minimum = minimum,
+                         .maximum = maximum ? maximum : maxOfBytes(bytes),
+                         .check = FieldCheck::Range,
+                         .availability = availability};
 }
 
 // An option choice: the 0-based index of one of `choices` items.
-constexpr FieldSpec choice(std::uint16_t reg, int bytes, const char* name, std::uint64_t initial, int choices,
-                           Availability availability = Availability::All) {
+constexpr RegisterField choice(std::uint16_t reg, int bytes, const char* name, std::uint64_t initial, int choices,
+                               Availability availability = Availability::All) {
     return number(reg, bytes, name, initial, 0, static_cast<std::uint64_t>(choices - 1), availability);
 }
 
-constexpr FieldSpec special(std::uint16_t reg, int bytes, const char* name, FieldRole role, bool writable,
-                            FieldCheck check = FieldCheck::Range, Availability availability = Availability::All) {
-    return FieldSpec{.reg = reg,
-                     .bytes = bytes,
-                     .name = name,
-                     .role = role,
-                     .writable = writable,
-                     .initial = 0,
-                     .minimum = 0,
-                     .maximum = maxOfBytes(bytes),
-                     .check = check,
-                     .availability = availability};
+constexpr RegisterField special(std::uint16_t reg, int bytes, const char* name, FieldRole role, bool writable,
+                                FieldCheck check = FieldCheck::Range, Availability availability = Availability::All) {
+    return RegisterField{.reg = reg,
+                         .bytes = bytes,
+                         .name = name,
+                         .role = role,
+                         .writable = writable,
+                         .initial = 0,
+                         .minimum = 0,
+                         .maximum = maxOfBytes(bytes),
+                         .check = check,
+                         .availability = availability};
 }
 
-constexpr FieldSpec timeOfDay(std::uint16_t reg, const char* name) {
-    FieldSpec field = number(reg, 2, name, 0, 0, 0, Availability::Logging);
+constexpr RegisterField timeOfDay(std::uint16_t reg, const char* name) {
+    RegisterField field = number(reg, 2, name, 0, 0, 0, Availability::Logging);
     field.check = FieldCheck::TimeHhmm;
     return field;
 }
@@ -133,16 +133,16 @@ constexpr std::array SpeedBauds{1200, 2400, 4800, 9600, 9600, 19200, 38400};
 
 } // namespace
 
-std::span<const FieldSpec> registerMap() {
+std::span<const RegisterField> registerMap() {
     return Fields;
 }
 
-const FieldSpec* fieldAt(std::uint16_t reg) {
+const RegisterField* fieldAt(std::uint16_t reg) {
     const auto after = std::upper_bound(Fields.begin(), Fields.end(), reg,
-                                        [](std::uint16_t r, const FieldSpec& field) { return r < field.reg; });
+                                        [](std::uint16_t r, const RegisterField& field) { return r < field.reg; });
     if (after == Fields.begin())
         return nullptr;
-    const FieldSpec& field = *(after - 1);
+    const RegisterField& field = *(after - 1);
     return reg < field.reg + field.registers() ? &field : nullptr;
 }
 

@@ -41,7 +41,7 @@ enum class Availability : std::uint8_t {
 
 /// One value of the instrument: `bytes` bytes, most significant first, right-aligned in ceil(bytes/2) holding
 /// registers from `reg` on.
-struct FieldSpec {
+struct RegisterField {
     std::uint16_t reg{};
     int bytes{};
     const char* name{};
@@ -80,10 +80,10 @@ inline constexpr std::uint16_t RestartKey = 0xA50F;
 inline constexpr int LinearisationEntries = 15;
 
 /// Every field of the instrument except the data-log interface, in register order.
-std::span<const FieldSpec> registerMap();
+std::span<const RegisterField> registerMap();
 
 /// The field covering register `reg`, or nullptr when no field covers it.
-const FieldSpec* fieldAt(std::uint16_t reg);
+const RegisterField* fieldAt(std::uint16_t reg);
 
 /// Baud rate of a speed choice (register 144): 1200, 2400, 4800, 9600, 9600 "HP", 19200, 38400.
 int baudOfSpeedIndex(int index);

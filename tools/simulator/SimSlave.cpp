@@ -125,7 +125,7 @@ std::optional<Outgoing> Slave::onFrame(const std::uint8_t* frame, int length) {
         return std::nullopt;
     }
 
-    std::optional<FaultSpec> fault;
+    std::optional<FaultRule> fault;
     if (!broadcast && decodeException == 0)
         fault = m_faults.take(request.function, request.reg);
     if (fault)

@@ -7,7 +7,7 @@ namespace sim {
 Simulator::Simulator(const SimulatorConfig& config)
     : m_instrument(config.instrument), m_slave(m_instrument, m_faults, m_journal, config.restartMs),
       m_server(m_slave, m_instrument, m_mutex, config.server), m_journalPath(config.journalPath) {
-    for (const FaultSpec& fault : config.faults)
+    for (const FaultRule& fault : config.faults)
         m_faults.add(fault);
 }
 
@@ -56,7 +56,7 @@ QString Simulator::portPath() const {
     return m_server.portPath();
 }
 
-void Simulator::addFault(const FaultSpec& fault) {
+void Simulator::addFault(const FaultRule& fault) {
     std::lock_guard lock(m_mutex);
     m_faults.add(fault);
 }

@@ -17,7 +17,7 @@ namespace sim {
 /// Everything a simulated instrument starts with.
 struct SimulatorConfig {
     InstrumentConfig instrument;
-    std::vector<FaultSpec> faults;
+    std::vector<FaultRule> faults;
     ServerOptions server;
     int restartMs{1500}; // how long a restart keeps the instrument silent
     QString journalPath; // empty: no journal file
@@ -48,7 +48,7 @@ public:
     QString portPath() const;
 
     /// Thread-safe access while serving.
-    void addFault(const FaultSpec& fault);
+    void addFault(const FaultRule& fault);
     void setFlowRate(std::int32_t flowRate);
     std::uint64_t value(std::uint16_t reg);
     LineSettings line();

@@ -30,7 +30,7 @@ Behaviour:
   bits (1271) take hold after the reply. Writing 0xA50F to register 25 restarts the instrument: it replies, stays
   silent for --restart-ms, then answers again with clock and totals kept. Writing six zero bytes to register 566
   clears the total. The totals grow by --flow-rate counts per minute. On a pseudo-terminal a request sent at another
-  speed than the instrument's is not heard (unless --any-speed); parity cannot be carried by a pseudo-terminal.
+  speed than the instrument's is not heard (unless --any-speed); parity and 7 data bits cannot be carried by a pseudo-terminal.
   -LP models answer the data-log registers 8192-8221, the clock (176, 179) and the logging settings (576-581); R412
   models the linearisation registers (13, 1024, 1038, 1039).
 
@@ -39,7 +39,7 @@ letter in 173, firmware version in 162-163 as one 32-bit number, high word first
 bytes from 162 thus gives the version; a read of the single register 162 gives its high word (0 for versions below
 65536).
 
-Fault SPEC: kind[,key=value...]
+Fault RULE: kind[,key=value...]
   kinds: exception (reply with exception `code`, request not carried out), silence, bad-checksum, wrong-address,
          wrong-function (3 becomes 4, 16 becomes 15), wrong-count (read: byte count +2; write: register count +1),
          wrong-length (one extra byte), delay (reply `ms` late), exchange (from then on serial number `serial`).
@@ -109,8 +109,8 @@ int main(int argc, char* argv[]) {
                                       QStringLiteral("N"), QStringLiteral("8"));
     const QCommandLineOption logLists(QStringLiteral("log-lists"), QStringLiteral("Data-log lists (JSON, see above)."),
                                       QStringLiteral("FILE"));
-    const QCommandLineOption fault(QStringLiteral("fault"), QStringLiteral("Inject a fault (SPEC above); repeatable."),
-                                   QStringLiteral("SPEC"));
+    const QCommandLineOption fault(QStringLiteral("fault"), QStringLiteral("Inject a fault (RULE above); repeatable."),
+                                   QStringLiteral("RULE"));
     const QCommandLineOption journal(QStringLiteral("journal"), QStringLiteral("Write the journal to FILE."),
                                      QStringLiteral("FILE"));
     const QCommandLineOption pace(
@@ -175,9 +175,9 @@ int main(int argc, char* argv[]) {
             return fail(error);
         config.instrument.logLists = std::move(*lists);
     }
-    for (const QString& spec : parser.values(fault)) {
+    for (const QString& rule : parser.values(fault)) {
         QString error;
-        const std::optional<sim::FaultSpec> parsed = sim::parseFaultSpec(spec, error);
+        const std::optional<sim::FaultRule> parsed = sim::parseFaultRule(rule, error);
         if (!parsed)
             return fail(error);
         config.faults.push_back(*parsed);
