@@ -270,7 +270,27 @@ void TModThread::runOnUi(const std::function<void()>& task) {
         task();
         return;
     }
-    QMetaObject::invokeMethod(&m_uiContext, task, Qt::BlockingQueuedConnection);
+    // Posted to the UI thread; the worker waits on its own condition rather than Qt's blocking connection, so the
+    // hand-over is visible to the standard library's (and the sanitizers') idea of synchronisation.
+    struct Completion {
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done = false;
+    };
+    const auto completion = std::make_shared<Completion>();
+    QMetaObject::invokeMethod(
+        &m_uiContext,
+        [task, completion] {
+            task();
+            {
+                const std::lock_guard lock(completion->mutex);
+                completion->done = true;
+            }
+            completion->finished.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(completion->mutex);
+    completion->finished.wait(lock, [&] { return completion->done; });
 }
 
 void TModThread::wakeUi() {
