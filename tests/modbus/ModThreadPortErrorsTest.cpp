@@ -1,0 +1,138 @@
+#include "ModThread.h"
+#include "ScriptedOperatorDialogs.h"
+
+#include <QCoreApplication>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+// A port whose calls fail on demand and that records the RTS changes; reads return at once with nothing.
+class FakeLine : public SerialLine {
+public:
+    struct Failures {
+        int configure = 0;
+        int write = 0;
+        int driverRts = ENOTTY;
+    };
+    explicit FakeLine(Failures failures, std::vector<bool>& rts) : m_failures(failures), m_rts(rts) {}
+
+    int open(const std::string&) override {
+        m_open = true;
+        return 0;
+    }
+    bool isOpen() const override { return m_open; }
+    void close() override { m_open = false; }
+    int configure(const SerialLineSettings&) override { return m_failures.configure; }
+    int enableDriverRts() override { return m_failures.driverRts; }
+    int setRts(bool raised) override {
+        m_rts.push_back(raised);
+        return 0;
+    }
+    int setTimeouts(const SerialTimeouts& timeouts) override {
+        m_timeouts = timeouts;
+        return 0;
+    }
+    SerialTimeouts timeouts() const override { return m_timeouts; }
+    int read(std::uint8_t*, int, int& received) override {
+        received = 0;
+        return 0;
+    }
+    void cancelRead() override {}
+    int write(const std::uint8_t*, int length, int& written) override {
+        written = m_failures.write != 0 ? 0 : length;
+        return m_failures.write;
+    }
+    void purgeReceive() override {}
+
+private:
+    Failures m_failures;
+    std::vector<bool>& m_rts;
+    bool m_open = false;
+    SerialTimeouts m_timeouts{};
+};
+
+MessageRequest systemError(const char* caption, int error) {
+    return {.text = QString::fromLocal8Bit(std::strerror(error)),
+            .caption = QString::fromLatin1(caption),
+            .icon = DialogIcon::Information,
+            .buttons = DialogButton::Ok};
+}
+
+struct Link {
+    explicit Link(FakeLine::Failures failures)
+        : link(dialogs, SerialPortResolver({{1, QStringLiteral("/dev/fake")}}),
+               std::make_unique<FakeLine>(failures, rts)) {}
+    ScriptedOperatorDialogs dialogs;
+    std::vector<bool> rts;
+    TModThread link;
+};
+
+TEST(PortErrors, RefusedLineSettingsAreShownAndThePortStaysOpen) {
+    Link l({.configure = EINVAL});
+    l.dialogs.expectMessage(systemError("SetCommState - GetLastError", EINVAL), DialogButton::Ok);
+    EXPECT_TRUE(l.link.OpenPort(1, 3, 0, 1, 0));
+    EXPECT_TRUE(l.link.isPortOpen());
+    EXPECT_EQ(l.link.linkState(), lsIdle);
+    EXPECT_TRUE(l.dialogs.problems().isEmpty()) << l.dialogs.problems().join(u'\n').toStdString();
+}
+
+TEST(PortErrors, CodesThatNameNoSettingAreShownAsAParseError) {
+    Link l({});
+    ASSERT_TRUE(l.link.OpenPort(1, 3, 0, 0, 0));
+    l.dialogs.expectMessage(systemError("BuildCommDCB - GetLastError", EINVAL), DialogButton::Ok);
+    l.link.SetBaudIndex(9);
+    EXPECT_EQ(l.link.TxDrainDelay.load(), 2u) << "the timings follow the settings the port kept";
+    EXPECT_TRUE(l.dialogs.problems().isEmpty()) << l.dialogs.problems().join(u'\n').toStdString();
+}
+
+TEST(PortErrors, FailedWriteEndsTheTransactionWithoutRetry) {
+    Link l({.write = EIO});
+    ASSERT_TRUE(l.link.OpenPort(1, 3, 0, 0, 0));
+    l.link.Protocol = ModbusProtocolRtu;
+    l.dialogs.expectMessage(systemError("WriteFile - GetLastError", EIO), DialogButton::Ok);
+    EXPECT_EQ(l.link.ReadRegisters(nullptr, 1, 2, 2), LinkFailed);
+    EXPECT_EQ(l.link.LastResult.load(), lrNotAbleToSend);
+    EXPECT_EQ(l.link.attemptCounter(), 1);
+    EXPECT_EQ(l.link.trace(), QStringLiteral("S= 01 03 00 02 00 01 25 CA \r\nSending Error"));
+    EXPECT_EQ(l.link.linkState(), lsIdle);
+    EXPECT_TRUE(l.dialogs.problems().isEmpty()) << l.dialogs.problems().join(u'\n').toStdString();
+}
+
+TEST(PortErrors, ByteCountsOutsideTheFrameAreRefusedBeforeSending) {
+    Link l({});
+    ASSERT_TRUE(l.link.OpenPort(1, 3, 0, 0, 0));
+    std::uint8_t value[255] = {};
+    EXPECT_EQ(l.link.ReadRegisters(value, 1, 2, 0), LinkFailed);
+    EXPECT_EQ(l.link.LastResult.load(), lrNotAbleToSend);
+    EXPECT_EQ(l.link.WriteRegisters(value, 1, 2, 255), LinkFailed);
+    EXPECT_EQ(l.link.attemptCounter(), 0);
+    l.link.Protocol = 7;
+    EXPECT_EQ(l.link.ReadRegisters(value, 1, 2, 2), LinkFailed);
+    EXPECT_EQ(l.link.LastResult.load(), lrProtocolUnknown);
+    EXPECT_EQ(l.link.trace(), QStringLiteral("Unknown Protocol"));
+    EXPECT_EQ(l.link.resultText(), QStringLiteral("Last Result: Protocol Unknown"));
+}
+
+TEST(RtsControl, LinkDrivesRtsOnlyWhenTheDriverCannot) {
+    for (const bool driverCan : {false, true}) {
+        Link l({.driverRts = driverCan ? 0 : ENOTTY});
+        l.link.Protocol = ModbusProtocolRtu;
+        ASSERT_TRUE(l.link.OpenPort(1, 3, 0, 0, 0));
+        EXPECT_EQ(l.link.ManualRts.load(), !driverCan);
+        l.link.Tries = 2;
+        EXPECT_EQ(l.link.ReadRegisters(nullptr, 1, 2, 2), LinkFailed);
+        EXPECT_EQ(l.link.LastResult.load(), lrTimedOut);
+        EXPECT_EQ(l.rts, driverCan ? std::vector<bool>{} : std::vector<bool>({true, false, true, false}));
+        EXPECT_EQ(l.link.timeouts().readInterval, driverCan ? 5u : 16u);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
