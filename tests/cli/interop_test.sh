@@ -78,6 +78,7 @@ for protocol in rtu ascii; do
     expect "$protocol read back register 10" 0 "Value: 48879 (0xBEEF)" -- read "${port[@]}" --register 10 --bytes 2
     expect "$protocol write one byte" 0 "Last Result: Success" -- write "${port[@]}" --register 11 --bytes 1 --value 7
     expect "$protocol read back one byte" 0 "Value: 7 (0x07)" -- read "${port[@]}" --register 11 --bytes 1
+    expect "$protocol trace ends in success" 0 "Success" -- read "${port[@]}" --register 2 --bytes 2 --trace
     expect "$protocol exception for a missing register" 2 "Last Result: Reading not possible (ErrorCode: 2)" -- \
         read "${port[@]}" --register 60000 --bytes 2 --tries 1
     expect "$protocol silent slave address" 2 "Last Result: Response Timed Out" -- \
