@@ -10,9 +10,12 @@
 
 namespace {
 
-sim::Simulator* g_simulator = nullptr;
+sim::Simulator* volatile g_simulator = nullptr;
+volatile std::sig_atomic_t g_stopRequested = 0;
 
+// A signal that comes while the line is being opened is remembered; one that comes later wakes the server.
 void onStopSignal(int) {
+    g_stopRequested = 1;
     if (g_simulator)
         g_simulator->requestStop();
 }
@@ -188,16 +191,16 @@ int main(int argc, char* argv[]) {
                                        .pace = parser.isSet(pace),
                                        .anySpeed = parser.isSet(anySpeed)};
 
-    sim::Simulator simulator(config);
-    QString error;
-    if (!simulator.open(error))
-        return fail(error);
-    g_simulator = &simulator;
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sim::Simulator simulator(config);
+    QString error;
+    if (!simulator.open(error))
+        return fail(error);
+    g_simulator = &simulator;
 
     std::printf("%s\n", qPrintable(simulator.portPath()));
     std::fflush(stdout);
@@ -205,7 +208,7 @@ int main(int argc, char* argv[]) {
                  qPrintable(config.instrument.model.name()), config.instrument.serial, config.instrument.line.address,
                  config.instrument.line.mode == 2 ? "ASCII" : "RTU", config.instrument.line.baud(),
                  qPrintable(simulator.portPath()));
-    const bool served = simulator.run(error);
+    const bool served = g_stopRequested || simulator.run(error);
     g_simulator = nullptr;
     simulator.stop();
     if (!served)
