@@ -2,8 +2,11 @@
 #include "ScriptedOperatorDialogs.h"
 
 #include <QCoreApplication>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -15,6 +18,8 @@ public:
         int configure = 0;
         int write = 0;
         int driverRts = ENOTTY;
+        // Reads wait until cancelled, like a line that never goes quiet.
+        bool endlessReads = false;
     };
     explicit FakeLine(Failures failures, std::vector<bool>& rts) : m_failures(failures), m_rts(rts) {}
 
@@ -37,9 +42,18 @@ public:
     SerialTimeouts timeouts() const override { return m_timeouts; }
     int read(std::uint8_t*, int, int& received) override {
         received = 0;
+        std::unique_lock lock(m_mutex);
+        m_cancelled.wait(lock, [this] { return !m_failures.endlessReads || m_cancelPending; });
+        m_cancelPending = false;
         return 0;
     }
-    void cancelRead() override {}
+    void cancelRead() override {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_cancelPending = true;
+        }
+        m_cancelled.notify_all();
+    }
     int write(const std::uint8_t*, int length, int& written) override {
         written = m_failures.write != 0 ? 0 : length;
         return m_failures.write;
@@ -51,6 +65,9 @@ private:
     std::vector<bool>& m_rts;
     bool m_open = false;
     SerialTimeouts m_timeouts{};
+    std::mutex m_mutex;
+    std::condition_variable m_cancelled;
+    bool m_cancelPending = false;
 };
 
 MessageRequest systemError(const char* caption, int error) {
@@ -113,6 +130,22 @@ TEST(PortErrors, ByteCountsOutsideTheFrameAreRefusedBeforeSending) {
     EXPECT_EQ(l.link.LastResult.load(), lrProtocolUnknown);
     EXPECT_EQ(l.link.trace(), QStringLiteral("Unknown Protocol"));
     EXPECT_EQ(l.link.resultText(), QStringLiteral("Last Result: Protocol Unknown"));
+}
+
+TEST(PortErrors, AttemptStillReceivingAfter5000msIsGivenUp) {
+    Link l({.endlessReads = true});
+    ASSERT_TRUE(l.link.OpenPort(1, 3, 0, 0, 0));
+    l.link.Protocol = ModbusProtocolRtu;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(l.link.ReadRegisters(nullptr, 1, 2, 2), LinkFailed);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(elapsed, 5000);
+    EXPECT_LT(elapsed, 7000);
+    EXPECT_EQ(l.link.LastResult.load(), lrAborted);
+    EXPECT_EQ(l.link.attemptCounter(), 1) << "not retried";
+    EXPECT_TRUE(l.link.trace().endsWith(QStringLiteral("\r\nError on communications bus")));
+    EXPECT_EQ(l.link.linkState(), lsIdle);
 }
 
 TEST(RtsControl, LinkDrivesRtsOnlyWhenTheDriverCannot) {
