@@ -49,6 +49,5 @@ QString ConfigurationFiles::factoryPassword() const {
 }
 
 QString ConfigurationFiles::defaultFilePath(const QString& name) const {
-    const QString existing = m_environment.defaults.existingPath(name);
-    return existing.isEmpty() ? m_environment.defaults.writePath(name) : existing;
+    return m_environment.defaults.path(name);
 }

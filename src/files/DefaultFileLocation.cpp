@@ -37,14 +37,6 @@ QString DefaultFileLocation::writeFolder() const {
     return m_userFolder;
 }
 
-QString DefaultFileLocation::writePath(const QString& configName) const {
+QString DefaultFileLocation::path(const QString& configName) const {
     return QDir(writeFolder()).filePath(fileName(configName));
-}
-
-QString DefaultFileLocation::existingPath(const QString& configName) const {
-    const QString written = writePath(configName);
-    if (QFileInfo::exists(written))
-        return written;
-    const QString beside = QDir(m_programFolder).filePath(fileName(configName));
-    return QFileInfo::exists(beside) ? beside : QString();
 }

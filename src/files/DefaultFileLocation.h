@@ -14,12 +14,9 @@ public:
     // The file name of a configuration's defaults: name + "_dft.ini".
     static QString fileName(const QString& configName);
 
-    // Where the default file of configName is written: in the program's folder when a file can be created there,
-    // otherwise in the user folder (which is created on demand).
-    QString writePath(const QString& configName) const;
-    // Where it is read: writePath, or, when that file does not exist but a copy beside the program does (installed
-    // with a read-only program), that copy. Empty when neither exists.
-    QString existingPath(const QString& configName) const;
+    // Where the default file of configName is read and written: in the program's folder when a file can be created
+    // there, otherwise in the user folder (which is created on demand).
+    QString path(const QString& configName) const;
 
     const QString& programFolder() const { return m_programFolder; }
     const QString& userFolder() const { return m_userFolder; }

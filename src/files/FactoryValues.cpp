@@ -5,6 +5,8 @@
 #include "ParameterCatalogue.h"
 #include "ParameterPages.h"
 
+#include <QFileInfo>
+
 void ConfigurationFiles::SetFactoryValues() {
     const QString password = factoryPassword();
     for (const QString& name : FileLayout::factoryOrder()) {
@@ -36,9 +38,8 @@ bool ConfigurationFiles::LoadDefaultFile(const QString& name) {
 }
 
 ParameterFileRead ConfigurationFiles::loadDefault(const QString& name) {
-    QString path = m_environment.defaults.existingPath(name);
-    if (path.isEmpty()) {
-        path = m_environment.defaults.writePath(name);
+    const QString path = m_environment.defaults.path(name);
+    if (!QFileInfo::exists(path)) {
         SetFactoryValues();
         // When the file cannot be created the read below refuses, and the pages keep the factory values.
         WriteParameterFile(path, name, QStringLiteral("="), true);
@@ -47,5 +48,5 @@ ParameterFileRead ConfigurationFiles::loadDefault(const QString& name) {
 }
 
 bool ConfigurationFiles::SaveDefaultFile(const QString& name, QString* errorText) {
-    return WriteParameterFile(m_environment.defaults.writePath(name), name, QStringLiteral("="), true, errorText);
+    return WriteParameterFile(m_environment.defaults.path(name), name, QStringLiteral("="), true, errorText);
 }
