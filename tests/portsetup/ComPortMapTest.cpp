@@ -4,10 +4,7 @@
 #include "ProfileFile.h"
 
 #include <QFile>
-#include <cstdlib>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace {
 
@@ -81,12 +78,10 @@ TEST_F(ComPortMapTest, UnpluggedAdapterKeepsItsNumberReserved) {
 }
 
 TEST_F(ComPortMapTest, OperatorMappingsOfPtyLinksAndOfSystemPortsWin) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
+    const PtyPair pty;
+    ASSERT_TRUE(pty.isValid());
     const QString simulatorLink = tree.path(QStringLiteral("duzozar-sim"));
-    ASSERT_TRUE(QFile::link(QString::fromLocal8Bit(ptsname(master)), simulatorLink));
+    ASSERT_TRUE(QFile::link(pty.slavePath(), simulatorLink));
 
     ComPortMap map;
     map.loadAssignments(ProfileFile::fromBytes("[Ports]\r\nCOM1=" + simulatorLink.toLocal8Bit() +
@@ -94,7 +89,6 @@ TEST_F(ComPortMapTest, OperatorMappingsOfPtyLinksAndOfSystemPortsWin) {
                                                "\r\nCOM12=" + tree.path(QStringLiteral("gone")).toLocal8Bit() +
                                                "\r\nNote=kept\r\nCOM0=/dev/null\r\n"));
     const QList<ComPort> ports = resolve(map);
-    close(master);
 
     const std::vector<ComPort> expected = {
         {.number = 1, .devicePath = simulatorLink, .description = {}},

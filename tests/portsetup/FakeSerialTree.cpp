@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 FakeSerialTree::FakeSerialTree() {
     QDir(m_dir.path()).mkpath(QStringLiteral("sys/class/tty"));
@@ -71,8 +74,25 @@ void FakeSerialTree::remove(const QString& name, const QString& byIdName) {
         QFile::remove(path(QStringLiteral("dev/serial/by-id/") + byIdName));
 }
 
-void FakeSerialTree::moveById(const QString& byIdName, const QString& name) {
-    makeLink(devicePath(name), QStringLiteral("dev/serial/by-id/") + byIdName);
+void FakeSerialTree::attachDevice(const QString& name, const QString& target) {
+    QFile::remove(devicePath(name));
+    QFile::link(target, devicePath(name));
+}
+
+PtyPair::PtyPair() : m_master(posix_openpt(O_RDWR | O_NOCTTY)) {
+    if (m_master < 0)
+        return;
+    if (grantpt(m_master) != 0 || unlockpt(m_master) != 0) {
+        ::close(m_master);
+        m_master = -1;
+        return;
+    }
+    m_slavePath = QString::fromLocal8Bit(ptsname(m_master));
+}
+
+PtyPair::~PtyPair() {
+    if (m_master >= 0)
+        ::close(m_master);
 }
 
 void PrintTo(const SystemSerialPort& port, std::ostream* out) {

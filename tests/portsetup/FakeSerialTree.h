@@ -28,8 +28,8 @@ public:
                        const QString& byIdName);
     // Unplugs an adapter: its tty entry, device node and by-id link disappear.
     void remove(const QString& name, const QString& byIdName = {});
-    // Points an existing by-id name at another tty, as after replugging into another socket.
-    void moveById(const QString& byIdName, const QString& name);
+    // Makes a tty's device node a link to target (a pseudo-terminal), so that the port really opens.
+    void attachDevice(const QString& name, const QString& target);
 
     QString path(const QString& relative) const { return m_dir.filePath(relative); }
 
@@ -39,6 +39,22 @@ private:
 
     QTemporaryDir m_dir;
     int m_usbCount = 0;
+};
+
+// A pseudo-terminal pair: the test holds the master side, the program opens slavePath() as its serial port.
+class PtyPair {
+public:
+    PtyPair();
+    ~PtyPair();
+    PtyPair(const PtyPair&) = delete;
+    PtyPair& operator=(const PtyPair&) = delete;
+
+    bool isValid() const { return m_master >= 0; }
+    QString slavePath() const { return m_slavePath; }
+
+private:
+    int m_master = -1;
+    QString m_slavePath{};
 };
 
 // Readable forms for test failure messages.

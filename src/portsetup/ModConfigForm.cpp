@@ -1,0 +1,808 @@
+#include "ModConfigForm.h"
+
+#include "DropDownComboBox.h"
+#include "ModThread.h"
+#include "ProfileFile.h"
+#include "UpDownControl.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <tuple>
+
+namespace {
+
+const QString noPortItem = QStringLiteral("<< No port selected >>");
+const QString modbusSection = QStringLiteral("Modbus");
+const QColor moneyGreen(192, 220, 192);
+const QColor activeBorder(180, 180, 180);
+
+template <typename T>
+T* named(T* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& caption) {
+    return named(new QLabel(caption, parent), name);
+}
+
+QComboBox* dropDownList(QWidget* parent, const char* name, const QStringList& items, int selected) {
+    auto* box = named(new QComboBox(parent), name);
+    box->addItems(items);
+    box->setCurrentIndex(selected);
+    return box;
+}
+
+// Index of text among the items of box, ignoring case; -1 when none matches.
+int findItem(const QComboBox* box, const QString& text) {
+    for (int i = 0; i < box->count(); ++i) {
+        if (box->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QString selectedText(const QComboBox* box) {
+    return box->currentIndex() >= 0 ? box->currentText() : QString();
+}
+
+} // namespace
+
+TModConfigForm::TModConfigForm(TModThread* thread, QWidget* owner, SerialPortRoots roots)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint),
+      m_thread(thread), m_roots(std::move(roots)) {
+    setObjectName(QStringLiteral("ModConfigForm"));
+    setModal(false);
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(5, 5, 5, 5);
+    buildCommunicationBox();
+    buildModbusBox();
+    buildMiscellaneousBox();
+    CloseButton =
+        named(new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), tr("&Close"), this), "CloseButton");
+    layout->addWidget(CommunicationBox);
+    layout->addWidget(ModbusBox);
+    layout->addWidget(MiscellaneousBox);
+    layout->addStretch();
+    layout->addWidget(CloseButton, 0, Qt::AlignHCenter);
+    // The layout's own height wins where the platform's fonts need more than the designed client area.
+    setFixedSize(294, std::max(484, sizeHint().height()));
+    connectHandlers();
+    FormCreate();
+}
+
+TModConfigForm::~TModConfigForm() = default;
+
+void TModConfigForm::buildCommunicationBox() {
+    CommunicationBox = named(new QGroupBox(QStringLiteral(" Communication setup "), this), "CommunicationBox");
+    auto* grid = new QGridLayout(CommunicationBox);
+    grid->setVerticalSpacing(3);
+    QWidget* box = CommunicationBox;
+
+    Label8 = label(box, "Label8", QStringLiteral("COM-port:"));
+    AllPortsCheckBox = named(new QCheckBox(QStringLiteral("show all"), box), "AllPortsCheckBox");
+    AllPortsCheckBox->setToolTip(QStringLiteral("If your port does not show, select this option."));
+    ComPortComboBox = named(new DropDownComboBox(box), "ComPortComboBox");
+    ComPortComboBox->addItem(QStringLiteral("<< None selected >>"));
+    for (int i = 1; i <= 10; ++i)
+        ComPortComboBox->addItem(QStringLiteral("COM%1").arg(i));
+    ComPortComboBox->setCurrentIndex(0);
+
+    Label9 = label(box, "Label9", QStringLiteral("Bits per second:"));
+    ComSpeedComboBox = dropDownList(box, "ComSpeedComboBox",
+                                    {QStringLiteral("1200"), QStringLiteral("2400"), QStringLiteral("4800"),
+                                     QStringLiteral("9600"), QStringLiteral("14400"), QStringLiteral("19200"),
+                                     QStringLiteral("38400"), QStringLiteral("57600"), QStringLiteral("115200")},
+                                    3);
+    Label10 = label(box, "Label10", QStringLiteral("Data bits:"));
+    ComDatabitsComboBox =
+        dropDownList(box, "ComDatabitsComboBox", {QStringLiteral("8 bits"), QStringLiteral("7 bits")}, 0);
+    Label11 = label(box, "Label11", QStringLiteral("Parity:"));
+    ComParityComboBox = dropDownList(box, "ComParityComboBox",
+                                     {QStringLiteral("None"), QStringLiteral("Even"), QStringLiteral("Odd")}, 0);
+    Label12 = label(box, "Label12", QStringLiteral("Stop bits:"));
+    ComStopbitsComboBox =
+        dropDownList(box, "ComStopbitsComboBox", {QStringLiteral("1 bit"), QStringLiteral("2 bits")}, 0);
+
+    SpecialButton = named(new QPushButton(QStringLiteral("Special"), box), "SpecialButton");
+    SpecialButton->hide();
+    SettingsEdit = named(new QLineEdit(QStringLiteral("2400,N,8,1"), box), "SettingsEdit");
+    SettingsEdit->setToolTip(QStringLiteral("speed,parity,bits/byte,stopbits"));
+    SettingsEdit->hide();
+
+    ReleaseButton = named(new QPushButton(QStringLiteral("Release"), box), "ReleaseButton");
+    ConnectButton = named(new QPushButton(QStringLiteral("Connect"), box), "ConnectButton");
+    PortsChangedLabel = label(box, "PortsChangedLabel", QStringLiteral("Ports-list changed:"));
+    ComportChanged = named(new QLineEdit(box), "ComportChanged");
+    ComportChanged->setReadOnly(true);
+    ComportChanged->setAutoFillBackground(true);
+
+    ComportStatusBar = named(new QWidget(box), "ComportStatusBar");
+    auto* panels = new QHBoxLayout(ComportStatusBar);
+    panels->setContentsMargins(0, 0, 0, 0);
+    panels->setSpacing(2);
+    const QString panelTexts[2] = {QStringLiteral("Status: "), QStringLiteral("Settings: ")};
+    for (int i = 0; i < 2; ++i) {
+        m_statusPanels[i] = new QLabel(panelTexts[i], ComportStatusBar);
+        m_statusPanels[i]->setObjectName(QStringLiteral("ComportStatusPanel%1").arg(i));
+        m_statusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        m_statusPanels[i]->setFixedWidth(139);
+        panels->addWidget(m_statusPanels[i]);
+    }
+    panels->addStretch();
+
+    grid->addWidget(Label8, 0, 0);
+    grid->addWidget(AllPortsCheckBox, 0, 1);
+    grid->addWidget(ComPortComboBox, 1, 0, 1, 2);
+    grid->addWidget(Label9, 2, 0);
+    grid->addWidget(ComSpeedComboBox, 2, 1);
+    grid->addWidget(Label10, 3, 0);
+    grid->addWidget(ComDatabitsComboBox, 3, 1);
+    grid->addWidget(Label11, 4, 0);
+    grid->addWidget(ComParityComboBox, 4, 1);
+    grid->addWidget(Label12, 5, 0);
+    grid->addWidget(ComStopbitsComboBox, 5, 1);
+    grid->addWidget(ReleaseButton, 6, 0);
+    grid->addWidget(ConnectButton, 6, 1);
+    grid->addWidget(PortsChangedLabel, 7, 0);
+    grid->addWidget(ComportChanged, 7, 1);
+    grid->addWidget(ComportStatusBar, 8, 0, 1, 2);
+}
+
+void TModConfigForm::buildModbusBox() {
+    ModbusBox = named(new QGroupBox(QStringLiteral(" Modbus setup "), this), "ModbusBox");
+    auto* grid = new QGridLayout(ModbusBox);
+    grid->setVerticalSpacing(3);
+    QWidget* box = ModbusBox;
+
+    Label6 = label(box, "Label6", QStringLiteral("Protocol"));
+    ProtocolASCIIRadio = named(new QRadioButton(QStringLiteral("ASCII"), box), "ProtocolASCIIRadio");
+    ProtocolASCIIRadio->setToolTip(QStringLiteral("ASCII (Character terminated)"));
+    ProtocolRTURadio = named(new QRadioButton(QStringLiteral("RTU"), box), "ProtocolRTURadio");
+    ProtocolRTURadio->setToolTip(QStringLiteral("RTU (Time-out terminated)"));
+    ProtocolRTURadio->setChecked(true);
+
+    const auto numberEdit = [box](const char* name, int maxLength) {
+        auto* edit = named(new QLineEdit(box), name);
+        if (maxLength > 0)
+            edit->setMaxLength(maxLength);
+        return edit;
+    };
+    BusAddressLabel = label(box, "BusAddressLabel", QStringLiteral("Slave address"));
+    BusAddressEdit = numberEdit("BusAddressEdit", 0);
+    BusAddressUpDown = named(new UpDownControl(BusAddressEdit, 1, 255, 1, box), "BusAddressUpDown");
+    Label5 = label(box, "Label5", QStringLiteral("Number of tries"));
+    RetriesEdit = numberEdit("RetriesEdit", 0);
+    RetriesEdit->setReadOnly(true);
+    RetriesUpDown = named(new UpDownControl(RetriesEdit, 1, 10, 3, box), "RetriesUpDown");
+    Label4 = label(box, "Label4", QStringLiteral("No response timeout (msec)"));
+    ResponseEdit = numberEdit("ResponseEdit", 4);
+    ResponseUpDown = named(new UpDownControl(ResponseEdit, 1, 9999, 500, box), "ResponseUpDown");
+    Label7 = label(box, "Label7", QStringLiteral("RTU time-out (msec, 0 for default)"));
+    RTUEdit = numberEdit("RTUEdit", 4);
+    RTUUpDown = named(new UpDownControl(RTUEdit, 0, 9999, 0, box), "RTUUpDown");
+
+    auto* protocols = new QHBoxLayout;
+    protocols->addWidget(ProtocolASCIIRadio);
+    protocols->addWidget(ProtocolRTURadio);
+    grid->addWidget(Label6, 0, 0);
+    grid->addLayout(protocols, 0, 1, 1, 2);
+    const std::tuple<QLabel*, QLineEdit*, UpDownControl*> rows[] = {{BusAddressLabel, BusAddressEdit, BusAddressUpDown},
+                                                                    {Label5, RetriesEdit, RetriesUpDown},
+                                                                    {Label4, ResponseEdit, ResponseUpDown},
+                                                                    {Label7, RTUEdit, RTUUpDown}};
+    int row = 1;
+    for (const auto& [caption, edit, upDown] : rows) {
+        caption->setWordWrap(true);
+        edit->setFixedWidth(50);
+        grid->addWidget(caption, row, 0);
+        grid->addWidget(edit, row, 1);
+        grid->addWidget(upDown, row, 2);
+        ++row;
+    }
+}
+
+void TModConfigForm::buildMiscellaneousBox() {
+    MiscellaneousBox = named(new QGroupBox(QStringLiteral(" Miscellaneous "), this), "MiscellaneousBox");
+    auto* column = new QVBoxLayout(MiscellaneousBox);
+    column->setSpacing(1);
+    LockCheckBox = named(new QCheckBox(QStringLiteral("&Lock settings"), MiscellaneousBox), "LockCheckBox");
+    OnTopCheckBox = named(new QCheckBox(QStringLiteral("&Always on top"), MiscellaneousBox), "OnTopCheckBox");
+    TN700ProtocolCheckBox =
+        named(new QCheckBox(QStringLiteral("&TN700 Mode"), MiscellaneousBox), "TN700ProtocolCheckBox");
+    column->addWidget(LockCheckBox);
+    column->addWidget(OnTopCheckBox);
+    column->addWidget(TN700ProtocolCheckBox);
+}
+
+void TModConfigForm::connectHandlers() {
+    connect(ComPortComboBox, &QComboBox::activated, this, &TModConfigForm::ComPortComboBoxSelect);
+    connect(ComPortComboBox, &DropDownComboBox::droppedDown, this, &TModConfigForm::ComPortComboBoxDropDown);
+    connect(ComSpeedComboBox, &QComboBox::activated, this, &TModConfigForm::ComSpeedComboBoxSelect);
+    connect(ComDatabitsComboBox, &QComboBox::activated, this, &TModConfigForm::ComDatabitsComboBoxSelect);
+    connect(ComParityComboBox, &QComboBox::activated, this, &TModConfigForm::ComParityComboBoxSelect);
+    connect(ComStopbitsComboBox, &QComboBox::activated, this, &TModConfigForm::ComStopbitsComboBoxSelect);
+    connect(ConnectButton, &QPushButton::clicked, this, &TModConfigForm::ConnectButtonClick);
+    connect(ReleaseButton, &QPushButton::clicked, this, &TModConfigForm::ReleaseButtonClick);
+    connect(ProtocolASCIIRadio, &QRadioButton::clicked, this, &TModConfigForm::ProtocolASCIIRadioClick);
+    connect(ProtocolRTURadio, &QRadioButton::clicked, this, &TModConfigForm::ProtocolRTURadioClick);
+    connect(RetriesEdit, &QLineEdit::textChanged, this, &TModConfigForm::RetriesEditChange);
+    connect(RetriesUpDown, &UpDownControl::clicked, this, &TModConfigForm::RetriesUpDownClick);
+    connect(ResponseEdit, &QLineEdit::textChanged, this, &TModConfigForm::ResponseEditChange);
+    connect(ResponseUpDown, &UpDownControl::clicked, this, &TModConfigForm::ResponseUpDownClick);
+    connect(RTUEdit, &QLineEdit::textChanged, this, &TModConfigForm::RTUEditChange);
+    connect(RTUUpDown, &UpDownControl::clicked, this, &TModConfigForm::RTUUpDownClick);
+    connect(BusAddressEdit, &QLineEdit::textChanged, this, &TModConfigForm::BusAddressEditChange);
+    connect(TN700ProtocolCheckBox, &QCheckBox::clicked, this, &TModConfigForm::TN700ProtocolCheckBoxClick);
+    connect(OnTopCheckBox, &QCheckBox::clicked, this, &TModConfigForm::OnTopCheckBoxClick);
+    connect(CloseButton, &QPushButton::clicked, this, &TModConfigForm::CloseButtonClick);
+    // Key filtering (CheckKeyPress) and leaving the edits (the ...EditExit handlers).
+    for (QLineEdit* edit : {BusAddressEdit, RetriesEdit, ResponseEdit, RTUEdit})
+        edit->installEventFilter(this);
+}
+
+void TModConfigForm::FormCreate() {
+    m_showAddress = true;
+    setWindowTitle(QApplication::applicationDisplayName() + QStringLiteral(" - Port Setup"));
+    RefreshFromThread();
+    setPortsChangedNotice({}, QApplication::palette(ComportChanged).color(QPalette::Base), {});
+}
+
+bool TModConfigForm::locked() const {
+    return LockCheckBox->isChecked();
+}
+
+int TModConfigForm::editNumber(const QLineEdit* edit, int fallback) {
+    return parseProfileInteger(edit->text()).value_or(fallback);
+}
+
+// Readers ------------------------------------------------------------------------------------------------------------
+
+int TModConfigForm::GetPort() {
+    if (ComPortComboBox->currentIndex() < 0) {
+        ComPortComboBox->setCurrentIndex(0);
+        return 0;
+    }
+    bool ok = false;
+    int number = ComPortComboBox->currentText().mid(3).toInt(&ok);
+    if (!ok)
+        number = -1;
+    if (number < 0 || number > ComPortMap::MaxComNumber) {
+        ComPortComboBox->setCurrentIndex(0);
+        return 0;
+    }
+    return number;
+}
+
+int TModConfigForm::GetSpeedIndex() const {
+    const int index = ComSpeedComboBox->currentIndex();
+    return index >= 0 && index <= 8 ? index : 3;
+}
+
+int TModConfigForm::GetDataBits() const {
+    return ComDatabitsComboBox->currentIndex() == 1 ? 1 : 0;
+}
+
+int TModConfigForm::GetParity() const {
+    const int index = ComParityComboBox->currentIndex();
+    return index == 1 || index == 2 ? index : 0;
+}
+
+int TModConfigForm::GetStopBits() const {
+    return ComStopbitsComboBox->currentIndex() == 1 ? 1 : 0;
+}
+
+bool TModConfigForm::IsRtu() const {
+    return ProtocolRTURadio->isChecked();
+}
+
+int TModConfigForm::GetTries() const {
+    return RetriesUpDown->position();
+}
+
+int TModConfigForm::GetBusAddress() const {
+    return BusAddressUpDown->position();
+}
+
+// Programmatic setters ----------------------------------------------------------------------------------------------
+
+void TModConfigForm::SetSpeed(int index) {
+    if (locked() || index == GetSpeedIndex())
+        return;
+    if (index >= 0 && index <= 8)
+        ComSpeedComboBox->setCurrentIndex(index);
+    ComSpeedComboBoxSelect();
+    UpdateComportStatus();
+}
+
+void TModConfigForm::SetDataBits(int code) {
+    if (locked() || code == GetDataBits())
+        return;
+    if (code >= 0 && code < ComDatabitsComboBox->count())
+        ComDatabitsComboBox->setCurrentIndex(code);
+    ComDatabitsComboBoxSelect();
+    UpdateComportStatus();
+}
+
+void TModConfigForm::SetParity(int code) {
+    if (locked() || code == GetParity())
+        return;
+    if (code >= 0 && code < ComParityComboBox->count())
+        ComParityComboBox->setCurrentIndex(code);
+    ComParityComboBoxSelect();
+    UpdateComportStatus();
+}
+
+void TModConfigForm::SetStopBits(int code) {
+    if (locked() || code == GetStopBits())
+        return;
+    if (code >= 0 && code < ComStopbitsComboBox->count())
+        ComStopbitsComboBox->setCurrentIndex(code);
+    ComStopbitsComboBoxSelect();
+    UpdateComportStatus();
+}
+
+void TModConfigForm::SetProtocol(bool rtu) {
+    if (locked() || rtu == IsRtu())
+        return;
+    (rtu ? ProtocolRTURadio : ProtocolASCIIRadio)->setChecked(true);
+    ApplyProtocol();
+}
+
+void TModConfigForm::SetPort(int number) {
+    if (locked() || number == GetPort())
+        return;
+    SelectPortInList(number);
+    ComPortComboBoxSelect();
+    UpdateComportStatus();
+}
+
+void TModConfigForm::SelectPortInList(int number) {
+    if (number == 0) {
+        ComPortComboBox->setCurrentIndex(0);
+        return;
+    }
+    const int index = findItem(ComPortComboBox, QStringLiteral("COM%1").arg(number));
+    if (index >= 0)
+        ComPortComboBox->setCurrentIndex(index);
+}
+
+void TModConfigForm::SetResponseTimeOut(int ms) {
+    if (locked() || ms < 1 || ms > 9999 || ms == ResponseUpDown->position())
+        return;
+    ResponseUpDown->setPosition(ms);
+    if (m_thread)
+        m_thread->SetResponseTimeOut(static_cast<std::uint32_t>(ms));
+}
+
+void TModConfigForm::SetRtuTimeOut(int ms) {
+    if (locked() || ms < 0 || ms > 9999 || ms == RTUUpDown->position())
+        return;
+    RTUUpDown->setPosition(ms);
+    if (m_thread)
+        m_thread->SetRtuTimeOut(static_cast<std::uint32_t>(ms));
+}
+
+void TModConfigForm::SetTries(int tries) {
+    if (locked() || tries < 1 || tries > 10 || tries == RetriesUpDown->position())
+        return;
+    RetriesUpDown->setPosition(tries);
+    if (m_thread)
+        m_thread->Tries = tries;
+}
+
+void TModConfigForm::SetBusAddress(int address) {
+    if (address == 0)
+        return;
+    BusAddressUpDown->setPosition(address);
+}
+
+void TModConfigForm::ShowAddressControls(bool show) {
+    m_showAddress = show;
+    for (QWidget* control : {static_cast<QWidget*>(BusAddressLabel), static_cast<QWidget*>(BusAddressEdit),
+                             static_cast<QWidget*>(BusAddressUpDown)})
+        control->setVisible(show);
+}
+
+// Thread state ------------------------------------------------------------------------------------------------------
+
+void TModConfigForm::RefreshFromThread() {
+    if (!m_thread)
+        return;
+    const int baudIndex = m_thread->baudIndex();
+    const bool rtu = m_thread->Protocol != 0;
+    const int tries = m_thread->Tries;
+    const int responseTimeOut = static_cast<int>(m_thread->responseTimeOut());
+    const int rtuTimeOut = static_cast<int>(m_thread->rtuTimeOut());
+    const bool tn700 = m_thread->TN700Mode;
+    const int port = m_thread->portNumber();
+
+    RefreshPortList();
+    SetPort(port);
+    ComportChanged->clear();
+    SetSpeed(baudIndex);
+    SetProtocol(rtu);
+    RetriesUpDown->setPosition(tries);
+    ResponseUpDown->setPosition(responseTimeOut);
+    RTUUpDown->setPosition(rtuTimeOut);
+    TN700ProtocolCheckBox->setChecked(tn700);
+    UpdateComportStatus();
+}
+
+void TModConfigForm::UpdateComportStatus() {
+    if (!m_thread) {
+        m_statusPanels[0]->setText(QStringLiteral("Status: No Modbus thread."));
+        m_statusPanels[1]->setText(QStringLiteral("Settings: No Modbus thread."));
+        return;
+    }
+    m_statusPanels[1]->setText(QStringLiteral("Settings: ") + m_thread->GetSettingsText());
+    m_statusPanels[0]->setText(m_thread->isPortOpen() ? QStringLiteral("Status: Connected.")
+                                                      : QStringLiteral("Status: Not connected."));
+}
+
+QString TModConfigForm::comportStatusText(int panel) const {
+    return panel == 0 || panel == 1 ? m_statusPanels[panel]->text() : QString();
+}
+
+void TModConfigForm::ApplyProtocol() {
+    if (m_thread)
+        m_thread->Protocol = ProtocolASCIIRadio->isChecked() ? ModbusProtocolAscii : ModbusProtocolRtu;
+}
+
+// Port list ---------------------------------------------------------------------------------------------------------
+
+bool TModConfigForm::EnumerateSerialPorts(QString& names, QString& devices) {
+    bool readable = false;
+    const QList<SystemSerialPort> systemPorts = scanSystemSerialPorts(m_roots, &readable);
+    const QList<ComPort> ports = m_portMap.resolve(systemPorts);
+    QStringList nameList;
+    QStringList deviceList;
+    m_portDescriptions.clear();
+    SerialPortResolver resolver;
+    for (const ComPort& port : ports) {
+        nameList << QStringLiteral("COM%1").arg(port.number);
+        deviceList << port.devicePath;
+        m_portDescriptions << port.description;
+        resolver.setDevicePath(port.number, port.devicePath);
+    }
+    if (m_thread)
+        m_thread->SetResolver(resolver);
+    names = nameList.join(QStringLiteral("\r\n"));
+    devices = deviceList.join(QStringLiteral("\r\n"));
+    return readable;
+}
+
+void TModConfigForm::setPortsChangedNotice(const QString& text, const QColor& colour, const QString& detail) {
+    ComportChanged->setText(text);
+    ComportChanged->setToolTip(detail);
+    QPalette palette = ComportChanged->palette();
+    palette.setColor(QPalette::Base, colour);
+    ComportChanged->setPalette(palette);
+}
+
+void TModConfigForm::RefreshPortList() {
+    const QString remembered = selectedText(ComPortComboBox);
+    const QStringList oldNames = m_portNames;
+    const QStringList oldDevices = m_portDevices;
+    m_portNames.clear();
+    m_portDevices.clear();
+
+    QString names;
+    QString devices;
+    EnumerateSerialPorts(names, devices);
+    if (!names.isEmpty()) {
+        m_portNames = names.split(QStringLiteral("\r\n"));
+        m_portDevices = devices.split(QStringLiteral("\r\n"));
+    }
+
+    const auto detailOf = [this](qsizetype index) {
+        if (index < 0)
+            return QString();
+        const QString& description = m_portDescriptions.at(index);
+        return description.isEmpty() ? m_portDevices.at(index)
+                                     : m_portDevices.at(index) + QStringLiteral(" - ") + description;
+    };
+    QStringList items{noPortItem};
+    QStringList tips{QString()};
+    for (int number = 1; number <= ComPortMap::MaxComNumber; ++number) {
+        const QString name = QStringLiteral("COM%1").arg(number);
+        const qsizetype found = m_portNames.indexOf(name);
+        if (found >= 0 || AllPortsCheckBox->isChecked()) {
+            items << name;
+            tips << detailOf(found);
+            if (!oldNames.contains(name))
+                setPortsChangedNotice(QStringLiteral(" New port found: ") + name, moneyGreen, detailOf(found));
+        } else if (const qsizetype old = oldNames.indexOf(name); old >= 0) {
+            setPortsChangedNotice(QStringLiteral(" Port removed: ") + name, activeBorder, oldDevices.value(old));
+        }
+    }
+
+    const QSignalBlocker blocker(ComPortComboBox);
+    ComPortComboBox->clear();
+    ComPortComboBox->addItems(items);
+    for (int i = 0; i < tips.size(); ++i)
+        ComPortComboBox->setItemData(i, tips.at(i), Qt::ToolTipRole);
+    ComPortComboBox->setCurrentIndex(std::max(0, findItem(ComPortComboBox, remembered)));
+}
+
+// Settings file -----------------------------------------------------------------------------------------------------
+
+void TModConfigForm::LoadSettings(const QString& filePath) {
+    const ProfileFile settings = ProfileFile::load(filePath);
+    // The operator's port mappings first, so that the saved port can be one of them. The notices of this refresh
+    // would only repeat the mappings, so they are not shown.
+    m_portMap.loadAssignments(settings);
+    RefreshPortList();
+    ComportChanged->clear();
+
+    const auto read = [&settings](const char* key, const QString& current) {
+        return settings.readString(modbusSection, QString::fromLatin1(key), current);
+    };
+    const QString portText =
+        ComPortComboBox->currentIndex() <= 0 ? QStringLiteral("COM1") : ComPortComboBox->currentText();
+    bool ok = false;
+    const int port = read("Port", portText).toUpper().mid(3).toInt(&ok);
+    SetPort(ok ? port : 0);
+
+    SetProtocol(read("Protocol", IsRtu() ? QStringLiteral("RTU") : QStringLiteral("ASCII"))
+                    .compare(QStringLiteral("RTU"), Qt::CaseInsensitive) == 0);
+
+    const auto lookup = [&read](const char* key, const QComboBox* box, int notFound) {
+        const int index = findItem(box, read(key, selectedText(box)).toUpper());
+        return index >= 0 ? index : notFound;
+    };
+    SetSpeed(lookup("Speed", ComSpeedComboBox, 3));
+    SetDataBits(lookup("Databits", ComDatabitsComboBox, 0));
+    SetParity(lookup("Parity", ComParityComboBox, 0));
+    SetStopBits(lookup("Stopbits", ComStopbitsComboBox, 0));
+
+    const auto number = [&read](const char* key, const QLineEdit* edit, int lastDefault) {
+        return parseProfileInteger(read(key, edit->text())).value_or(editNumber(edit, lastDefault));
+    };
+    SetTries(number("Retries", RetriesEdit, 3));
+    RetriesEdit->setText(QString::number(RetriesUpDown->position()));
+    SetResponseTimeOut(number("TimeOut", ResponseEdit, 500));
+    ResponseEdit->setText(QString::number(ResponseUpDown->position()));
+    SetRtuTimeOut(number("RTUTimeOut", RTUEdit, 0));
+    RTUEdit->setText(QString::number(RTUUpDown->position()));
+
+    RefreshFromThread();
+}
+
+bool TModConfigForm::SaveSettings(const QString& filePath, QString* errorText) {
+    ProfileFile settings = ProfileFile::load(filePath);
+    const auto write = [&settings](const char* key, const QString& value) {
+        settings.writeString(modbusSection, QString::fromLatin1(key), value);
+    };
+    write("Port", ComPortComboBox->currentIndex() <= 0 ? QStringLiteral("COM1") : ComPortComboBox->currentText());
+    write("Protocol", ProtocolASCIIRadio->isChecked() ? QStringLiteral("ASCII") : QStringLiteral("RTU"));
+    write("Speed", selectedText(ComSpeedComboBox));
+    write("Databits", selectedText(ComDatabitsComboBox));
+    write("Parity", selectedText(ComParityComboBox));
+    write("Stopbits", selectedText(ComStopbitsComboBox));
+    write("Retries", RetriesEdit->text());
+    write("TimeOut", ResponseEdit->text());
+    write("RTUTimeOut", RTUEdit->text());
+    m_portMap.storeAssignments(settings);
+    return settings.save(filePath, errorText);
+}
+
+// Main-window presets -----------------------------------------------------------------------------------------------
+
+void TModConfigForm::ApplyMainWindowPresets() {
+    setWindowTitle(QStringLiteral("Port Setup"));
+    SetSpeed(3);
+    SetDataBits(0);
+    SetParity(0);
+    SetStopBits(0);
+    SetProtocol(true);
+    Label4->setText(QStringLiteral("No response time-out"));
+    MiscellaneousBox->hide();
+}
+
+void TModConfigForm::ApplyStartupRtuTimeOut() {
+    RTUEdit->setText(QStringLiteral("20"));
+    SetRtuTimeOut(20);
+}
+
+// Event handlers ----------------------------------------------------------------------------------------------------
+
+void TModConfigForm::ComPortComboBoxSelect() {
+    if (!m_thread)
+        return;
+    m_thread->OpenPort(GetPort(), GetSpeedIndex(), GetDataBits(), GetParity(), GetStopBits());
+    UpdateComportStatus();
+}
+
+void TModConfigForm::ConnectButtonClick() {
+    ComPortComboBoxSelect();
+}
+
+void TModConfigForm::ReleaseButtonClick() {
+    if (!m_thread)
+        return;
+    m_thread->ClosePort();
+    UpdateComportStatus();
+}
+
+void TModConfigForm::ComPortComboBoxDropDown() {
+    RefreshPortList();
+}
+
+void TModConfigForm::ComSpeedComboBoxSelect() {
+    if (!m_thread)
+        return;
+    m_thread->SetBaudIndex(GetSpeedIndex());
+    UpdateComportStatus();
+}
+
+void TModConfigForm::ComDatabitsComboBoxSelect() {
+    if (!m_thread)
+        return;
+    m_thread->SetDataBits(GetDataBits());
+    UpdateComportStatus();
+}
+
+void TModConfigForm::ComParityComboBoxSelect() {
+    if (!m_thread)
+        return;
+    m_thread->SetParity(GetParity());
+    UpdateComportStatus();
+}
+
+void TModConfigForm::ComStopbitsComboBoxSelect() {
+    if (!m_thread)
+        return;
+    m_thread->SetStopBits(GetStopBits());
+    UpdateComportStatus();
+}
+
+void TModConfigForm::ProtocolASCIIRadioClick() {
+    ApplyProtocol();
+}
+
+void TModConfigForm::ProtocolRTURadioClick() {
+    ApplyProtocol();
+}
+
+void TModConfigForm::RetriesEditChange() {
+    RetriesUpDown->setPosition(editNumber(RetriesEdit, RetriesUpDown->position()));
+    RetriesUpDownClick();
+}
+
+void TModConfigForm::RetriesUpDownClick() {
+    if (m_thread)
+        m_thread->Tries = RetriesUpDown->position();
+}
+
+void TModConfigForm::RetriesEditExit() {
+    RetriesEdit->setText(QString::number(RetriesUpDown->position()));
+}
+
+void TModConfigForm::ResponseEditChange() {
+    ResponseUpDown->setPosition(editNumber(ResponseEdit, ResponseUpDown->position()));
+    ResponseUpDownClick();
+}
+
+void TModConfigForm::ResponseUpDownClick() {
+    if (m_thread)
+        m_thread->SetResponseTimeOut(static_cast<std::uint32_t>(ResponseUpDown->position()));
+}
+
+void TModConfigForm::ResponseEditExit() {
+    ResponseEdit->setText(QString::number(ResponseUpDown->position()));
+}
+
+void TModConfigForm::RTUEditChange() {
+    RTUUpDown->setPosition(editNumber(RTUEdit, RTUUpDown->position()));
+    RTUUpDownClick();
+}
+
+void TModConfigForm::RTUUpDownClick() {
+    if (m_thread)
+        m_thread->SetRtuTimeOut(static_cast<std::uint32_t>(RTUUpDown->position()));
+}
+
+void TModConfigForm::RTUEditExit() {
+    RTUEdit->setText(QString::number(RTUUpDown->position()));
+}
+
+void TModConfigForm::BusAddressEditChange() {
+    BusAddressUpDown->setPosition(editNumber(BusAddressEdit, BusAddressUpDown->position()));
+}
+
+void TModConfigForm::BusAddressEditExit() {
+    BusAddressEdit->setText(QString::number(BusAddressUpDown->position()));
+}
+
+void TModConfigForm::TN700ProtocolCheckBoxClick() {
+    if (m_thread)
+        m_thread->TN700Mode = TN700ProtocolCheckBox->isChecked();
+}
+
+void TModConfigForm::OnTopCheckBoxClick() {
+    const bool wasVisible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, OnTopCheckBox->isChecked());
+    // Changing a window flag hides the window.
+    if (wasVisible)
+        show();
+}
+
+void TModConfigForm::CloseButtonClick() {
+    hide();
+}
+
+void TModConfigForm::FormShow() {
+    CloseButton->setFocus();
+    QWidget* active = QApplication::activeWindow();
+    if (active == this)
+        active = nullptr;
+    QWidget* reference = active ? active : (parentWidget() ? parentWidget()->window() : nullptr);
+    if (!reference)
+        return;
+    const QRect frame = frameGeometry();
+    const QRect referenceFrame = reference->frameGeometry();
+    int left = referenceFrame.left() - frame.width();
+    if (left < 0) {
+        left = 0;
+        if (active && screen() && screen()->geometry().width() > active->frameGeometry().width() + frame.width())
+            active->move(frame.width(), active->frameGeometry().top());
+    }
+    const int top = referenceFrame.top() + (referenceFrame.height() - frame.height()) / 2;
+    move(left, top);
+}
+
+void TModConfigForm::FormDeactivate() {
+    CloseButton->setFocus();
+}
+
+void TModConfigForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TModConfigForm::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        FormDeactivate();
+}
+
+bool TModConfigForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        // CheckKeyPress: of the keys that type a printable character only digits pass; backspace, navigation,
+        // clipboard shortcuts and focus changes type none and are left alone.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        const bool printable = !text.isEmpty() && text.front().isPrint() && !(key->modifiers() & Qt::ControlModifier);
+        if (printable && (text.front() < u'0' || text.front() > u'9'))
+            return true;
+    } else if (event->type() == QEvent::FocusOut) {
+        if (watched == RetriesEdit)
+            RetriesEditExit();
+        else if (watched == ResponseEdit)
+            ResponseEditExit();
+        else if (watched == RTUEdit)
+            RTUEditExit();
+        else if (watched == BusAddressEdit)
+            BusAddressEditExit();
+    }
+    return QDialog::eventFilter(watched, event);
+}

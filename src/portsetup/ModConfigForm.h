@@ -1,0 +1,194 @@
+#pragma once
+
+#include "ComPortMap.h"
+#include "SerialPortDiscovery.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <cstdint>
+
+class DropDownComboBox;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class TModThread;
+class UpDownControl;
+
+// The port setup dialog: the COM port and its line settings, the Modbus parameters, and connecting or releasing the
+// port. It is bound to one link thread (or none) and every change goes straight into it. It is modeless: the main
+// window shows it, "&Close" hides it, and hiding keeps all values.
+//
+// The programmatic setters (SetSpeed ... SetTries) are what the rest of the program uses to preset, restore and follow
+// the port settings: each does nothing while "&Lock settings" is checked or when the value is already the dialog's.
+//
+// The COM-port list comes from the system's serial ports numbered by ComPortMap; the settings file's [Ports] section
+// holds the operator's own mappings and the numbers given to adapters, and is kept up to date by SaveSettings.
+class TModConfigForm : public QDialog {
+    Q_OBJECT
+
+public:
+    // thread may be null (no link). roots says where the serial ports are looked for.
+    explicit TModConfigForm(TModThread* thread, QWidget* owner = nullptr, SerialPortRoots roots = {});
+    ~TModConfigForm() override;
+
+    // Readers.
+    // The selected COM number; 0 for "<< No port selected >>", and item 0 is selected when nothing (or nothing
+    // readable) was.
+    int GetPort();
+    int GetSpeedIndex() const;
+    int GetDataBits() const;
+    int GetParity() const;
+    int GetStopBits() const;
+    bool IsRtu() const;
+    int GetTries() const;
+    int GetBusAddress() const;
+
+    // Lock-aware setters (see the class comment). Out-of-range values are ignored.
+    void SetSpeed(int index);
+    void SetDataBits(int code);
+    void SetParity(int code);
+    void SetStopBits(int code);
+    void SetProtocol(bool rtu);
+    void SetPort(int number);
+    void SetResponseTimeOut(int ms);
+    void SetRtuTimeOut(int ms);
+    void SetTries(int tries);
+    // Not affected by the lock. 0 is ignored.
+    void SetBusAddress(int address);
+    void ShowAddressControls(bool show);
+
+    // Shows the thread's current settings and port (nothing without a thread).
+    void RefreshFromThread();
+    void UpdateComportStatus();
+    void ApplyProtocol();
+    // Rebuilds the COM-port list from the system's ports, with the change notice in ComportChanged.
+    void RefreshPortList();
+    // The present COM ports as CR LF separated names ("COM3") and device paths, by COM number; false when the
+    // system's port list could not be read (the operator's mappings are still given then).
+    bool EnumerateSerialPorts(QString& names, QString& devices);
+
+    // Section "Modbus" of the settings file, applied through the lock-aware setters; a missing file or key keeps the
+    // current value. The [Ports] section is read first, so the saved port can be one the operator mapped.
+    void LoadSettings(const QString& filePath);
+    // Writes section "Modbus" and the [Ports] section and keeps every other line of the file. False when the file
+    // could not be written; errorText, when given, then says why.
+    bool SaveSettings(const QString& filePath, QString* errorText = nullptr);
+
+    // The main window's presets at start-up: caption "Port Setup", 9600 8N1, RTU, the shorter time-out label and no
+    // Miscellaneous group.
+    void ApplyMainWindowPresets();
+    // The main window's RTU time-out of 20 ms, applied once the splash screen has gone.
+    void ApplyStartupRtuTimeOut();
+
+    TModThread* thread() const { return m_thread; }
+    // Points the dialog at another thread (or none); call RefreshFromThread afterwards to show its state.
+    void setThread(TModThread* thread) { m_thread = thread; }
+    bool showAddress() const { return m_showAddress; }
+    // COM names and device paths found at the last refresh.
+    const QStringList& PortNames() const { return m_portNames; }
+    const QStringList& PortDevices() const { return m_portDevices; }
+    // Text of a panel of ComportStatusBar (0 status, 1 settings).
+    QString comportStatusText(int panel) const;
+
+    // Event handlers.
+    void ComPortComboBoxSelect();
+    void ConnectButtonClick();
+    void ReleaseButtonClick();
+    void ComPortComboBoxDropDown();
+    void ComSpeedComboBoxSelect();
+    void ComDatabitsComboBoxSelect();
+    void ComParityComboBoxSelect();
+    void ComStopbitsComboBoxSelect();
+    void ProtocolASCIIRadioClick();
+    void ProtocolRTURadioClick();
+    void RetriesEditChange();
+    void RetriesUpDownClick();
+    void RetriesEditExit();
+    void ResponseEditChange();
+    void ResponseUpDownClick();
+    void ResponseEditExit();
+    void RTUEditChange();
+    void RTUUpDownClick();
+    void RTUEditExit();
+    void BusAddressEditChange();
+    void BusAddressEditExit();
+    void TN700ProtocolCheckBoxClick();
+    void OnTopCheckBoxClick();
+    void CloseButtonClick();
+    void FormShow();
+    void FormDeactivate();
+
+    // Controls, named as their objectName.
+    QGroupBox* CommunicationBox = nullptr;
+    QLabel* Label8 = nullptr;
+    QCheckBox* AllPortsCheckBox = nullptr;
+    DropDownComboBox* ComPortComboBox = nullptr;
+    QLabel* Label9 = nullptr;
+    QComboBox* ComSpeedComboBox = nullptr;
+    QLabel* Label10 = nullptr;
+    QComboBox* ComDatabitsComboBox = nullptr;
+    QLabel* Label11 = nullptr;
+    QComboBox* ComParityComboBox = nullptr;
+    QLabel* Label12 = nullptr;
+    QComboBox* ComStopbitsComboBox = nullptr;
+    QPushButton* SpecialButton = nullptr;
+    QLineEdit* SettingsEdit = nullptr;
+    QPushButton* ReleaseButton = nullptr;
+    QPushButton* ConnectButton = nullptr;
+    QLabel* PortsChangedLabel = nullptr;
+    QLineEdit* ComportChanged = nullptr;
+    QWidget* ComportStatusBar = nullptr;
+
+    QGroupBox* ModbusBox = nullptr;
+    QLabel* Label6 = nullptr;
+    QRadioButton* ProtocolASCIIRadio = nullptr;
+    QRadioButton* ProtocolRTURadio = nullptr;
+    QLabel* BusAddressLabel = nullptr;
+    QLineEdit* BusAddressEdit = nullptr;
+    UpDownControl* BusAddressUpDown = nullptr;
+    QLabel* Label5 = nullptr;
+    QLineEdit* RetriesEdit = nullptr;
+    UpDownControl* RetriesUpDown = nullptr;
+    QLabel* Label4 = nullptr;
+    QLineEdit* ResponseEdit = nullptr;
+    UpDownControl* ResponseUpDown = nullptr;
+    QLabel* Label7 = nullptr;
+    QLineEdit* RTUEdit = nullptr;
+    UpDownControl* RTUUpDown = nullptr;
+
+    QGroupBox* MiscellaneousBox = nullptr;
+    QCheckBox* LockCheckBox = nullptr;
+    QCheckBox* OnTopCheckBox = nullptr;
+    QCheckBox* TN700ProtocolCheckBox = nullptr;
+    QPushButton* CloseButton = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildCommunicationBox();
+    void buildModbusBox();
+    void buildMiscellaneousBox();
+    void connectHandlers();
+    bool locked() const;
+    void SelectPortInList(int number);
+    void setPortsChangedNotice(const QString& text, const QColor& colour, const QString& detail);
+    // The text of an edit as a number, or fallback when it is not one.
+    static int editNumber(const QLineEdit* edit, int fallback);
+    void FormCreate();
+
+    TModThread* m_thread;
+    SerialPortRoots m_roots;
+    bool m_showAddress = true;
+    QStringList m_portNames{};
+    QStringList m_portDevices{};
+    QStringList m_portDescriptions{};
+    ComPortMap m_portMap{};
+    QLabel* m_statusPanels[2] = {nullptr, nullptr};
+};

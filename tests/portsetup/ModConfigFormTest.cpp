@@ -1,0 +1,522 @@
+#include "ModConfigForm.h"
+
+#include "DropDownComboBox.h"
+#include "FakeSerialLine.h"
+#include "FakeSerialTree.h"
+#include "ModThread.h"
+#include "ProfileFile.h"
+#include "ScriptedOperatorDialogs.h"
+#include "UpDownControl.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+struct ShownSettings {
+    QString speed{};
+    QString dataBits{};
+    QString parity{};
+    QString stopBits{};
+    bool rtu = false;
+    int tries = 0;
+    int responseTimeOut = 0;
+    int rtuTimeOut = 0;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(ShownSettings)
+
+// Two USB adapters whose device nodes lead to pseudo-terminals, so COM1 and COM2 really open.
+class ModConfigFormTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startsWithThePresetsWhenThereIsNoSettingsFile();
+    void savesAndLoadsTheSettingsThroughAFile();
+    void loadsSettingsValues_data();
+    void loadsSettingsValues();
+    void lockSettingsKeepsEverythingButHandChanges();
+    void setPortWithANumberNotInTheList();
+    void getPortReadsTheSelectedItem_data();
+    void getPortReadsTheSelectedItem();
+    void placesTheDialogBesideTheReferenceWindow_data();
+    void placesTheDialogBesideTheReferenceWindow();
+    void portListReportsNewAndRemovedPorts();
+    void editsFallBackToThePosition();
+    void refreshFromThreadShowsTheThreadsState();
+    void withoutAThreadTheStatusSaysSo();
+    void opensTheSimulatorsPort();
+
+private:
+    std::unique_ptr<TModThread> createThread();
+    void createForm();
+    ShownSettings shown() const;
+    void setBaseline();
+    QString settingsPath(const QByteArray& content = {});
+
+    std::unique_ptr<FakeSerialTree> m_tree;
+    std::shared_ptr<FakeLineState> m_line;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScriptedOperatorDialogs> m_dialogs;
+    std::unique_ptr<TModThread> m_thread;
+    std::unique_ptr<TModConfigForm> m_form;
+};
+
+void ModConfigFormTest::init() {
+    m_tree = std::make_unique<FakeSerialTree>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_tree->isValid() && m_dir->isValid());
+    for (int i = 0; i < 2; ++i)
+        m_tree->addUsbAdapter(QStringLiteral("ttyUSB%1").arg(i), 2, QStringLiteral("FTDI"), QStringLiteral("FT232R"),
+                              {});
+    m_dialogs = std::make_unique<ScriptedOperatorDialogs>();
+    m_line = std::make_shared<FakeLineState>();
+    m_thread = createThread();
+    createForm();
+}
+
+std::unique_ptr<TModThread> ModConfigFormTest::createThread() {
+    return std::make_unique<TModThread>(*m_dialogs, SerialPortResolver(), std::make_unique<FakeSerialLine>(m_line));
+}
+
+void ModConfigFormTest::createForm() {
+    m_form = std::make_unique<TModConfigForm>(m_thread.get(), nullptr, m_tree->roots());
+}
+
+void ModConfigFormTest::cleanup() {
+    m_form.reset();
+    m_thread.reset();
+    QVERIFY2(m_dialogs->problems().isEmpty(), qPrintable(m_dialogs->problems().join(u'\n')));
+    m_dialogs.reset();
+    m_tree.reset();
+    m_dir.reset();
+}
+
+ShownSettings ModConfigFormTest::shown() const {
+    return ShownSettings{.speed = m_form->ComSpeedComboBox->currentText(),
+                         .dataBits = m_form->ComDatabitsComboBox->currentText(),
+                         .parity = m_form->ComParityComboBox->currentText(),
+                         .stopBits = m_form->ComStopbitsComboBox->currentText(),
+                         .rtu = m_form->ProtocolRTURadio->isChecked(),
+                         .tries = m_form->RetriesEdit->text().toInt(),
+                         .responseTimeOut = m_form->ResponseEdit->text().toInt(),
+                         .rtuTimeOut = m_form->RTUEdit->text().toInt()};
+}
+
+// 2400 7O2, RTU, 4 tries, 800 ms, RTU time-out 0: different from every default, so a fallback shows.
+void ModConfigFormTest::setBaseline() {
+    m_form->SetSpeed(1);
+    m_form->SetDataBits(1);
+    m_form->SetParity(2);
+    m_form->SetStopBits(1);
+    m_form->SetProtocol(true);
+    m_form->SetTries(4);
+    m_form->SetResponseTimeOut(800);
+}
+
+QString ModConfigFormTest::settingsPath(const QByteArray& content) {
+    const QString path = m_dir->filePath(QStringLiteral("duzozar.ini"));
+    if (!content.isEmpty()) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(content);
+    }
+    return path;
+}
+
+void ModConfigFormTest::startsWithThePresetsWhenThereIsNoSettingsFile() {
+    m_form->ApplyMainWindowPresets();
+    m_form->ApplyStartupRtuTimeOut();
+    m_form->LoadSettings(settingsPath());
+
+    const ShownSettings settings = shown();
+    QCOMPARE(settings.speed, QStringLiteral("9600"));
+    QCOMPARE(settings.dataBits, QStringLiteral("8 bits"));
+    QCOMPARE(settings.parity, QStringLiteral("None"));
+    QCOMPARE(settings.stopBits, QStringLiteral("1 bit"));
+    QVERIFY(settings.rtu);
+    QCOMPARE(settings.rtuTimeOut, 20);
+    QCOMPARE(m_thread->Protocol, ModbusProtocolRtu);
+    QCOMPARE(m_thread->rtuTimeOut(), 20u);
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Port Setup"));
+    QCOMPARE(m_form->Label4->text(), QStringLiteral("No response time-out"));
+    QVERIFY(m_form->MiscellaneousBox->isHidden());
+}
+
+void ModConfigFormTest::savesAndLoadsTheSettingsThroughAFile() {
+    const QString path = settingsPath("[Other]\r\nKept=1\r\n");
+    m_form->SetPort(2);
+    m_form->SetSpeed(5);
+    m_form->SetDataBits(1);
+    m_form->SetParity(1);
+    m_form->SetStopBits(1);
+    m_form->SetProtocol(false);
+    m_form->SetTries(5);
+    m_form->SetResponseTimeOut(700);
+    m_form->SetRtuTimeOut(30);
+    QString error;
+    QVERIFY2(m_form->SaveSettings(path, &error), qPrintable(error));
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    QVERIFY2(saved.startsWith("[Other]\r\nKept=1\r\n\r\n[Modbus]\r\nPort=COM2\r\nProtocol=ASCII\r\nSpeed=19200\r\n"
+                              "Databits=7 bits\r\nParity=Even\r\nStopbits=2 bits\r\nRetries=5\r\nTimeOut=700\r\n"
+                              "RTUTimeOut=30\r\n"),
+             saved.constData());
+
+    m_form.reset();
+    m_thread = createThread();
+    createForm();
+    m_form->LoadSettings(path);
+
+    const ShownSettings settings = shown();
+    QCOMPARE(settings.speed, QStringLiteral("19200"));
+    QCOMPARE(settings.dataBits, QStringLiteral("7 bits"));
+    QCOMPARE(settings.parity, QStringLiteral("Even"));
+    QCOMPARE(settings.stopBits, QStringLiteral("2 bits"));
+    QVERIFY(!settings.rtu);
+    QCOMPARE(settings.tries, 5);
+    QCOMPARE(settings.responseTimeOut, 700);
+    QCOMPARE(settings.rtuTimeOut, 30);
+    QCOMPARE(m_form->ComPortComboBox->currentText(), QStringLiteral("COM2"));
+    QVERIFY(m_thread->isPortOpen());
+    QCOMPARE(m_thread->portNumber(), 2);
+    QCOMPARE(m_thread->baudIndex(), 5);
+    QCOMPARE(m_thread->dataBitsCode(), 1);
+    QCOMPARE(m_thread->parityCode(), 1);
+    QCOMPARE(m_thread->stopBitsCode(), 1);
+    QCOMPARE(m_thread->Protocol, ModbusProtocolAscii);
+    QCOMPARE(m_thread->Tries, 5);
+    QCOMPARE(m_thread->responseTimeOut(), 700u);
+    QCOMPARE(m_thread->rtuTimeOut(), 30u);
+    QCOMPARE(m_form->comportStatusText(0), QStringLiteral("Status: Connected."));
+    QCOMPARE(m_form->comportStatusText(1), QStringLiteral("Settings: 19200,E,7,2"));
+    const std::lock_guard lock(m_line->mutex);
+    QCOMPARE(m_line->openPath, m_tree->devicePath(QStringLiteral("ttyUSB1")));
+    QVERIFY(m_line->settings == (SerialLineSettings{.baudRate = 19200, .dataBits = 7, .parity = 'E', .stopBits = 2}));
+}
+
+void ModConfigFormTest::loadsSettingsValues_data() {
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<ShownSettings>("expected");
+
+    const ShownSettings baseline{.speed = QStringLiteral("2400"),
+                                 .dataBits = QStringLiteral("7 bits"),
+                                 .parity = QStringLiteral("Odd"),
+                                 .stopBits = QStringLiteral("2 bits"),
+                                 .rtu = true,
+                                 .tries = 4,
+                                 .responseTimeOut = 800,
+                                 .rtuTimeOut = 0};
+    const auto with = [&baseline](auto change) {
+        ShownSettings settings = baseline;
+        change(settings);
+        return settings;
+    };
+    QTest::newRow("no section keeps everything") << QByteArray() << baseline;
+    QTest::newRow("values in lower case")
+        << QByteArray("speed = 19200\r\nParity=even\r\n") << with([](ShownSettings& s) {
+               s.speed = QStringLiteral("19200");
+               s.parity = QStringLiteral("Even");
+           });
+    QTest::newRow("unknown list values take the first item, speed 9600")
+        << QByteArray("Speed=fast\r\nDatabits=9 bits\r\nParity=mark\r\nStopbits=1.5\r\n") << with([](ShownSettings& s) {
+               s.speed = QStringLiteral("9600");
+               s.dataBits = QStringLiteral("8 bits");
+               s.parity = QStringLiteral("None");
+               s.stopBits = QStringLiteral("1 bit");
+           });
+    QTest::newRow("tries not a number") << QByteArray("Retries=abc\r\n") << baseline;
+    QTest::newRow("tries out of range") << QByteArray("Retries=12\r\n") << baseline;
+    QTest::newRow("tries in hexadecimal")
+        << QByteArray("Retries=0x9\r\n") << with([](ShownSettings& s) { s.tries = 9; });
+    QTest::newRow("time-outs out of range") << QByteArray("TimeOut=0\r\nRTUTimeOut=10000\r\n") << baseline;
+    QTest::newRow("time-outs at their limits")
+        << QByteArray("TimeOut=9999\r\nRTUTimeOut=9999\r\n") << with([](ShownSettings& s) {
+               s.responseTimeOut = 9999;
+               s.rtuTimeOut = 9999;
+           });
+    QTest::newRow("any protocol but RTU is ASCII")
+        << QByteArray("Protocol=TCP\r\n") << with([](ShownSettings& s) { s.rtu = false; });
+}
+
+void ModConfigFormTest::loadsSettingsValues() {
+    QFETCH(QByteArray, section);
+    QFETCH(ShownSettings, expected);
+    setBaseline();
+
+    m_form->LoadSettings(settingsPath(section.isEmpty() ? QByteArray("[Other]\r\n") : "[Modbus]\r\n" + section));
+
+    const ShownSettings settings = shown();
+    QCOMPARE(settings.speed, expected.speed);
+    QCOMPARE(settings.dataBits, expected.dataBits);
+    QCOMPARE(settings.parity, expected.parity);
+    QCOMPARE(settings.stopBits, expected.stopBits);
+    QCOMPARE(settings.rtu, expected.rtu);
+    QCOMPARE(settings.tries, expected.tries);
+    QCOMPARE(settings.responseTimeOut, expected.responseTimeOut);
+    QCOMPARE(settings.rtuTimeOut, expected.rtuTimeOut);
+    // The thread follows the dialog.
+    QCOMPARE(m_thread->baudIndex(), m_form->ComSpeedComboBox->currentIndex());
+    QCOMPARE(m_thread->dataBitsCode(), m_form->ComDatabitsComboBox->currentIndex());
+    QCOMPARE(m_thread->parityCode(), m_form->ComParityComboBox->currentIndex());
+    QCOMPARE(m_thread->stopBitsCode(), m_form->ComStopbitsComboBox->currentIndex());
+    QCOMPARE(m_thread->Protocol, expected.rtu ? ModbusProtocolRtu : ModbusProtocolAscii);
+    QCOMPARE(m_thread->Tries, expected.tries);
+    QCOMPARE(m_thread->responseTimeOut(), std::uint32_t(expected.responseTimeOut));
+    QCOMPARE(m_thread->rtuTimeOut(), std::uint32_t(expected.rtuTimeOut));
+}
+
+void ModConfigFormTest::lockSettingsKeepsEverythingButHandChanges() {
+    setBaseline();
+    m_form->SetPort(1);
+    m_form->LockCheckBox->setChecked(true);
+
+    m_form->LoadSettings(
+        settingsPath("[Modbus]\r\nPort=COM2\r\nProtocol=ASCII\r\nSpeed=115200\r\nDatabits=8 bits\r\n"
+                     "Parity=None\r\nStopbits=1 bit\r\nRetries=9\r\nTimeOut=100\r\nRTUTimeOut=50\r\n"));
+    m_form->SetSpeed(8);
+    m_form->SetRtuTimeOut(77);
+
+    const ShownSettings settings = shown();
+    QCOMPARE(settings.speed, QStringLiteral("2400"));
+    QCOMPARE(settings.dataBits, QStringLiteral("7 bits"));
+    QCOMPARE(settings.parity, QStringLiteral("Odd"));
+    QCOMPARE(settings.stopBits, QStringLiteral("2 bits"));
+    QVERIFY(settings.rtu);
+    QCOMPARE(settings.tries, 4);
+    QCOMPARE(settings.responseTimeOut, 800);
+    QCOMPARE(settings.rtuTimeOut, 0);
+    QCOMPARE(m_thread->portNumber(), 1);
+    QCOMPARE(m_thread->baudIndex(), 1);
+    QCOMPARE(m_thread->Tries, 4);
+    QCOMPARE(m_thread->responseTimeOut(), 800u);
+
+    m_form->ComSpeedComboBox->setCurrentIndex(6);
+    emit m_form->ComSpeedComboBox->activated(6);
+    QCOMPARE(m_thread->baudIndex(), 6);
+    QCOMPARE(m_form->comportStatusText(1), QStringLiteral("Settings: 38400,O,7,2"));
+}
+
+void ModConfigFormTest::setPortWithANumberNotInTheList() {
+    m_form->SetPort(1);
+    QVERIFY(m_thread->isPortOpen());
+
+    m_form->SetPort(7);
+    QCOMPARE(m_form->ComPortComboBox->currentText(), QStringLiteral("COM1"));
+    QVERIFY(m_thread->isPortOpen());
+    QCOMPARE(m_thread->portNumber(), 1);
+
+    // A port the thread opened that the list does not offer: the first item stays selected, so the port closes.
+    m_form->SetPort(0);
+    SerialPortResolver unlisted;
+    unlisted.setDevicePath(9, m_tree->devicePath(QStringLiteral("ttyUSB1")));
+    m_thread->SetResolver(unlisted);
+    QVERIFY(m_thread->OpenPort(9, 3, 0, 0, 0));
+    m_form->RefreshFromThread();
+    QCOMPARE(m_form->ComPortComboBox->currentIndex(), 0);
+    QVERIFY(!m_thread->isPortOpen());
+    QCOMPARE(m_form->comportStatusText(0), QStringLiteral("Status: Not connected."));
+}
+
+void ModConfigFormTest::getPortReadsTheSelectedItem_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<bool>("firstItemAfter");
+
+    QTest::newRow("first item") << QStringLiteral("<< No port selected >>") << 0 << true;
+    QTest::newRow("a listed port") << QStringLiteral("COM2") << 2 << false;
+    QTest::newRow("nothing selected") << QString() << 0 << true;
+    QTest::newRow("number above 255") << QStringLiteral("COM256") << 0 << true;
+    QTest::newRow("no number") << QStringLiteral("COMx") << 0 << true;
+}
+
+void ModConfigFormTest::getPortReadsTheSelectedItem() {
+    QFETCH(QString, item);
+    QFETCH(int, port);
+    QFETCH(bool, firstItemAfter);
+    QComboBox* list = m_form->ComPortComboBox;
+    if (!item.isEmpty() && list->findText(item) < 0)
+        list->addItem(item);
+    list->setCurrentIndex(item.isEmpty() ? -1 : list->findText(item));
+
+    QCOMPARE(m_form->GetPort(), port);
+    QCOMPARE(list->currentIndex() == 0, firstItemAfter);
+}
+
+void ModConfigFormTest::placesTheDialogBesideTheReferenceWindow_data() {
+    QTest::addColumn<int>("mainLeft");
+    QTest::addColumn<int>("mainWidth");
+    QTest::addColumn<bool>("roomOnTheLeft");
+    QTest::addColumn<bool>("mainMoves");
+
+    QTest::newRow("room on the left") << 500 << 300 << true << false;
+    QTest::newRow("no room: the main window moves right") << 100 << 300 << false << true;
+    QTest::newRow("no room and a wide main window: it stays") << 100 << 600 << false << false;
+}
+
+// Positions are those of the window frames, as the operator sees them.
+void ModConfigFormTest::placesTheDialogBesideTheReferenceWindow() {
+    QFETCH(int, mainLeft);
+    QFETCH(int, mainWidth);
+    QFETCH(bool, roomOnTheLeft);
+    QFETCH(bool, mainMoves);
+    QWidget main;
+    main.resize(mainWidth, 400);
+    main.move(mainLeft, 50);
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QCOMPARE(main.frameGeometry().left(), mainLeft);
+    QVERIFY(main.screen()->geometry().width() >= 800 && main.screen()->geometry().width() < 900);
+    TModConfigForm form(m_thread.get(), &main, m_tree->roots());
+    form.setFixedWidth(300);
+
+    form.show();
+
+    const QRect placed = form.frameGeometry();
+    QCOMPARE(placed.left(), roomOnTheLeft ? mainLeft - placed.width() : 0);
+    QCOMPARE(placed.top(), main.frameGeometry().top() + (main.frameGeometry().height() - placed.height()) / 2);
+    QCOMPARE(main.frameGeometry().left(), mainMoves ? placed.width() : mainLeft);
+    QCOMPARE(form.focusWidget(), form.CloseButton);
+}
+
+void ModConfigFormTest::portListReportsNewAndRemovedPorts() {
+    DropDownComboBox* list = m_form->ComPortComboBox;
+    const QStringList twoPorts{QStringLiteral("<< No port selected >>"), QStringLiteral("COM1"),
+                               QStringLiteral("COM2")};
+    QCOMPARE(QStringList({list->itemText(0), list->itemText(1), list->itemText(2)}), twoPorts);
+    QCOMPARE(list->count(), 3);
+    list->setCurrentIndex(2);
+
+    m_tree->addUsbAdapter(QStringLiteral("ttyACM0"), 1, {}, QStringLiteral("Flow Interface"), {});
+    emit list->droppedDown();
+    QCOMPARE(list->count(), 4);
+    QCOMPARE(list->itemText(3), QStringLiteral("COM3"));
+    QCOMPARE(m_form->ComportChanged->text(), QStringLiteral(" New port found: COM3"));
+    QCOMPARE(m_form->ComportChanged->palette().color(QPalette::Base), QColor(192, 220, 192));
+    const QString tip = list->itemData(3, Qt::ToolTipRole).toString();
+    QVERIFY2(tip.contains(m_tree->devicePath(QStringLiteral("ttyACM0"))) &&
+                 tip.contains(QStringLiteral("Flow Interface")),
+             qPrintable(tip));
+    QCOMPARE(m_form->PortDevices().value(2), m_tree->devicePath(QStringLiteral("ttyACM0")));
+    QCOMPARE(list->currentText(), QStringLiteral("COM2"));
+
+    m_tree->remove(QStringLiteral("ttyUSB1"));
+    emit list->droppedDown();
+    QCOMPARE(m_form->ComportChanged->text(), QStringLiteral(" Port removed: COM2"));
+    QCOMPARE(list->currentIndex(), 0);
+    QCOMPARE(m_form->PortNames(), (QStringList{QStringLiteral("COM1"), QStringLiteral("COM3")}));
+
+    m_form->AllPortsCheckBox->setChecked(true);
+    emit list->droppedDown();
+    QCOMPARE(list->count(), 256);
+    QCOMPARE(list->itemText(255), QStringLiteral("COM255"));
+    QCOMPARE(m_form->ComportChanged->text(), QStringLiteral(" New port found: COM255"));
+
+    m_form->RefreshFromThread();
+    QVERIFY(m_form->ComportChanged->text().isEmpty());
+}
+
+void ModConfigFormTest::editsFallBackToThePosition() {
+    m_form->show();
+    QLineEdit* edit = m_form->ResponseEdit;
+    edit->setText(QStringLiteral("abc"));
+    QCOMPARE(m_form->ResponseUpDown->position(), 500);
+    QCOMPARE(m_thread->responseTimeOut(), 500u);
+    QFocusEvent leave(QEvent::FocusOut);
+    QApplication::sendEvent(edit, &leave);
+    QCOMPARE(edit->text(), QStringLiteral("500"));
+
+    edit->setFocus();
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("1x2-"));
+    QCOMPARE(edit->text(), QStringLiteral("12"));
+    QCOMPARE(m_thread->responseTimeOut(), 12u);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QCOMPARE(edit->text(), QStringLiteral("1"));
+    QCOMPARE(m_form->ResponseUpDown->position(), 1);
+
+    m_form->RTUUpDown->setPosition(20000);
+    QCOMPARE(m_form->RTUEdit->text(), QStringLiteral("9999"));
+}
+
+void ModConfigFormTest::refreshFromThreadShowsTheThreadsState() {
+    m_thread->SetBaudIndex(6);
+    m_thread->Protocol = ModbusProtocolRtu;
+    m_thread->Tries = 7;
+    m_thread->SetResponseTimeOut(900);
+    m_thread->SetRtuTimeOut(40);
+    m_thread->TN700Mode = true;
+
+    m_form->RefreshFromThread();
+
+    QCOMPARE(m_form->ComSpeedComboBox->currentText(), QStringLiteral("38400"));
+    QVERIFY(m_form->ProtocolRTURadio->isChecked());
+    QCOMPARE(m_form->RetriesEdit->text(), QStringLiteral("7"));
+    QCOMPARE(m_form->ResponseEdit->text(), QStringLiteral("900"));
+    QCOMPARE(m_form->RTUEdit->text(), QStringLiteral("40"));
+    QVERIFY(m_form->TN700ProtocolCheckBox->isChecked());
+    QCOMPARE(m_form->comportStatusText(0), QStringLiteral("Status: Not connected."));
+    QCOMPARE(m_form->comportStatusText(1), QStringLiteral("Settings: 38400,N,8,1"));
+}
+
+void ModConfigFormTest::withoutAThreadTheStatusSaysSo() {
+    TModConfigForm form(nullptr, nullptr, m_tree->roots());
+    form.UpdateComportStatus();
+    QCOMPARE(form.comportStatusText(0), QStringLiteral("Status: No Modbus thread."));
+    QCOMPARE(form.comportStatusText(1), QStringLiteral("Settings: No Modbus thread."));
+    QCOMPARE(form.ComPortComboBox->count(), 11);
+    QCOMPARE(form.ComPortComboBox->itemText(10), QStringLiteral("COM10"));
+    form.ConnectButton->click();
+    QCOMPARE(form.comportStatusText(0), QStringLiteral("Status: No Modbus thread."));
+}
+
+void ModConfigFormTest::opensTheSimulatorsPort() {
+#ifndef DUZOZAR_SIM_PROGRAM
+    QSKIP("the simulator is not part of this build");
+#else
+    QProcess simulator;
+    const QString link = m_dir->filePath(QStringLiteral("sim"));
+    simulator.start(QStringLiteral(DUZOZAR_SIM_PROGRAM), {QStringLiteral("--link"), link});
+    QVERIFY2(simulator.waitForStarted(5000), qPrintable(simulator.errorString()));
+    QVERIFY(simulator.waitForReadyRead(5000));
+    QVERIFY(QFileInfo::exists(link));
+    TModThread thread(*m_dialogs);
+    TModConfigForm form(&thread, nullptr, m_tree->roots());
+    form.ApplyMainWindowPresets();
+
+    form.LoadSettings(settingsPath("[Ports]\r\nCOM1=" + link.toLocal8Bit() + "\r\n[Modbus]\r\nPort=COM1\r\n"));
+
+    QCOMPARE(form.ComPortComboBox->currentText(), QStringLiteral("COM1"));
+    QCOMPARE(form.ComPortComboBox->itemData(1, Qt::ToolTipRole).toString(), link);
+    QCOMPARE(form.comportStatusText(0), QStringLiteral("Status: Connected."));
+    QCOMPARE(form.comportStatusText(1), QStringLiteral("Settings: 9600,N,8,1"));
+    form.ReleaseButton->click();
+    QCOMPARE(form.comportStatusText(0), QStringLiteral("Status: Not connected."));
+    QVERIFY(!thread.isPortOpen());
+    simulator.terminate();
+    QVERIFY(simulator.waitForFinished(5000));
+#endif
+}
+
+QTEST_MAIN(ModConfigFormTest)
+#include "ModConfigFormTest.moc"
