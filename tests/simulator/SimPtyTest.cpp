@@ -131,7 +131,7 @@ TEST_F(SimPtyTest, PacedRepliesTakeTheirWireTimeAndDelayedOnesTheirDelay) {
     auto elapsed = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(reply.size(), rtuReadReplySize(32));
     // 69 bytes at 1200 baud take 575 ms, after the 15 ms communication delay.
-    EXPECT_GE(elapsed, std::chrono::milliseconds(560));
+    EXPECT_GE(elapsed, std::chrono::milliseconds(585));
 
     FaultRule delay;
     delay.kind = FaultKind::Delay;

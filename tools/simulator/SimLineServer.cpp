@@ -199,12 +199,13 @@ void LineServer::handleFrame(const std::uint8_t* frame, int length) {
     std::optional<Outgoing> outgoing = m_slave.onFrame(frame, length);
     if (!outgoing)
         return;
-    qint64 delayMs = outgoing->delayMs;
+    qint64 delayUs = 1000LL * outgoing->delayMs;
+    // Paced, each byte is handed over once its wire time has passed, the first after the communication delay.
     if (m_options.pace)
-        delayMs += static_cast<qint64>(m_instrument.value(RegCommDelay));
+        delayUs += 1000LL * static_cast<qint64>(m_instrument.value(RegCommDelay)) + byteTimeUs(m_slave.line());
     m_pending = Pending{.bytes = std::move(outgoing->bytes),
                         .sent = 0,
-                        .nextAtUs = nowUs() + 1000 * delayMs,
+                        .nextAtUs = nowUs() + delayUs,
                         .effects = outgoing->effects,
                         .active = true};
 }
@@ -245,7 +246,8 @@ bool LineServer::sendPending(qint64 now, QString& error) {
         m_pending.sent += static_cast<std::size_t>(written);
     if (m_pending.sent < m_pending.bytes.size()) {
         std::lock_guard lock(m_mutex);
-        m_pending.nextAtUs = m_options.pace ? m_pending.nextAtUs + byteTimeUs(m_slave.line()) : now;
+        if (m_options.pace && written > 0)
+            m_pending.nextAtUs += byteTimeUs(m_slave.line());
         return true;
     }
     std::lock_guard lock(m_mutex);
