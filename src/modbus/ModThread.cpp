@@ -186,9 +186,7 @@ bool TModThread::workerHasWork() const {
 void TModThread::Execute() {
     std::unique_lock lock(m_mutex);
     while (!m_terminate) {
-        m_suspended = true;
         m_wake.wait(lock, [this] { return m_terminate || workerHasWork(); });
-        m_suspended = false;
         if (m_terminate)
             break;
         if (!m_portOpen || m_portRunState != prsRunning) {

@@ -25,8 +25,9 @@ class TraceMemo;
 // Threads: the worker sleeps on a condition variable whenever the link state leaves it nothing to do (port closed,
 // idle, reply waiting to be checked) and is woken by every state change; it never polls. The UI thread waits in
 // the Qt event loop and is woken by the worker's state changes. OnStatusChange, ShowTrace and the operator's error
-// boxes always run on the UI thread; when the worker causes them it posts them there and waits until they are done
-// (a blocking queued invocation), so no widget code ever runs on the worker.
+// boxes always run on the UI thread; when the worker causes them it posts them there as a queued task and waits
+// until the task has run, so no widget code ever runs on the worker. The UI thread must therefore never wait for
+// the worker without dispatching events; every wait in this class does dispatch.
 //
 // RTS direction control: at each open the driver is asked to switch RTS around transmissions itself (RS-485
 // mode). When it does, ManualRts is cleared; otherwise (RS-232 adapters, pseudo-terminals) ManualRts is set and
@@ -67,7 +68,8 @@ public:
     // "9600,N,8,1" for the stored codes.
     QString GetSettingsText() const;
 
-    // Inner steps, public for the port setup dialog and for tests.
+    // Inner steps, public for the port setup dialog and for tests. Abort ends a running transaction with
+    // LastResult 4 (lrAborted) and result 2.
     bool ApplySettings();
     bool ApplyTimeouts();
     void ComputeTimings(int baudIndex, int dataBits, int parity, int stopBits);
@@ -159,7 +161,6 @@ private:
     std::atomic<std::uint8_t> m_portRunState{prsClosed};
     std::atomic<bool> m_portOpen{false};
     bool m_writing = false;
-    bool m_suspended = false;
     bool m_readActive = false;
     bool m_terminate = false;
     std::atomic<bool> m_workerDone{false};

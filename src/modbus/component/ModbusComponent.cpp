@@ -4,7 +4,6 @@
 #include "ModConfigForm.h"
 #include "ModThread.h"
 #include "PlainTextTraceMemo.h"
-#include "UpDownControl.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -19,14 +18,14 @@ constexpr int panelGap = 2;
 
 } // namespace
 
-TModbus::TModbus(OperatorDialogs& dialogs, QWidget* parent, Options options)
+TModbus::TModbus(OperatorDialogs& dialogs, QWidget* parent, ModbusBarOptions options)
     : QWidget(parent), m_dialogs(dialogs), m_portRoots(std::move(options.portRoots)),
       m_customThread(options.customThread) {
     setObjectName(QStringLiteral("Modbus"));
-    setPanels({Panel{.text = QStringLiteral("StatusLed"), .width = 17, .ownerDraw = true, .bevel = false},
-               Panel{.text = QStringLiteral("0"), .width = 40, .alignment = Qt::AlignHCenter},
-               Panel{.text = QStringLiteral("ModMaster: Not Avaliable"), .width = 150},
-               Panel{.text = QStringLiteral("Last Result: none"), .width = 50}});
+    setPanels({ModbusBarPanel{.text = QStringLiteral("StatusLed"), .width = 17, .ownerDraw = true, .bevel = false},
+               ModbusBarPanel{.text = QStringLiteral("0"), .width = 40, .alignment = Qt::AlignHCenter},
+               ModbusBarPanel{.text = QStringLiteral("ModMaster: Not Avaliable"), .width = 150},
+               ModbusBarPanel{.text = QStringLiteral("Last Result: none"), .width = 50}});
     m_popupMenu = new QMenu(this);
     m_popupMenu->addAction(tr("&Modbus Setup"), this, &TModbus::ModbusSetupClick);
     AfterConstruction();
@@ -75,10 +74,10 @@ void TModbus::bindThread() {
 
 void TModbus::LoadMainWindowProperties(ImageList* images) {
     setFixedHeight(20);
-    setPanels({Panel{.text = QStringLiteral("StatusLed"), .width = 19, .ownerDraw = true, .bevel = false},
-               Panel{.text = QStringLiteral("1"), .width = 40, .alignment = Qt::AlignHCenter},
-               Panel{.text = QStringLiteral("ModMaster Idle"), .width = 200},
-               Panel{.text = QStringLiteral("Last Result: none"), .width = 50}});
+    setPanels({ModbusBarPanel{.text = QStringLiteral("StatusLed"), .width = 19, .ownerDraw = true, .bevel = false},
+               ModbusBarPanel{.text = QStringLiteral("1"), .width = 40, .alignment = Qt::AlignHCenter},
+               ModbusBarPanel{.text = QStringLiteral("ModMaster Idle"), .width = 200},
+               ModbusBarPanel{.text = QStringLiteral("Last Result: none"), .width = 50}});
     SetAutoPort(true);
     SetShowAddress(true);
     SetImages(images);
@@ -213,22 +212,24 @@ void TModbus::UpdateStatusBar() {
     update();
 }
 
-QColor TModbus::LampColour() const {
+int TModbus::lampIndex() const {
     if (!m_thread || m_thread->linkState() == lsNotOpened)
-        return Qt::black;
+        return LampBlack;
     if (m_thread->linkState() == lsSending || m_thread->linkState() == lsReceiving)
-        return Qt::yellow;
-    return m_thread->LastResult > 0 ? QColor(Qt::red) : QColor(0, 255, 0);
+        return LampYellow;
+    return m_thread->LastResult > 0 ? LampRed : LampLime;
+}
+
+QColor TModbus::LampColour() const {
+    const QColor colours[] = {Qt::black, QColor(0, 255, 0), Qt::yellow, Qt::red};
+    return colours[lampIndex()];
 }
 
 void TModbus::ModbusDrawPanel(QPainter& painter, int panel, const QRect& rect) {
     Q_UNUSED(panel);
+    const int index = lampIndex();
     const QColor colour = LampColour();
     m_brushColour = colour;
-    const int index = colour == Qt::black    ? LampBlack
-                      : colour == Qt::yellow ? LampYellow
-                      : colour == Qt::red    ? LampRed
-                                             : LampLime;
     if (m_images && index < m_images->count()) {
         const QPixmap image = m_images->image(index);
         painter.drawPixmap(rect.left() + (rect.width() - image.width()) / 2,
@@ -245,7 +246,7 @@ void TModbus::ModbusDrawPanel(QPainter& painter, int panel, const QRect& rect) {
 
 // Panels ------------------------------------------------------------------------------------------------------------
 
-void TModbus::setPanels(const QList<Panel>& panels) {
+void TModbus::setPanels(const QList<ModbusBarPanel>& panels) {
     m_panels = panels;
     update();
 }
@@ -269,7 +270,7 @@ QSize TModbus::sizeHint() const {
 void TModbus::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     for (int i = 0; i < m_panels.size(); ++i) {
-        const Panel& panel = m_panels.at(i);
+        const ModbusBarPanel& panel = m_panels.at(i);
         const QRect rect = panelRect(i);
         if (panel.bevel) {
             QStyleOptionFrame frame;

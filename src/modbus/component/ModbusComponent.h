@@ -20,6 +20,23 @@ class QPlainTextEdit;
 class TModConfigForm;
 class TModThread;
 
+// How a TModbus is built.
+struct ModbusBarOptions {
+    // The thread is supplied later with SetModThread: none is created, and none is destroyed with the bar.
+    bool customThread = false;
+    // Where the dialog looks for serial ports.
+    SerialPortRoots portRoots{};
+};
+
+// One panel of the status bar; an owner-drawn panel is painted by TModbus::ModbusDrawPanel instead of its text.
+struct ModbusBarPanel {
+    QString text{};
+    int width = 0;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    bool ownerDraw = false;
+    bool bevel = true;
+};
+
 // The Modbus master as one status bar that a window puts along its bottom edge: it owns the link thread and the
 // port setup dialog, shows the link's status in four panels (a lamp, the attempts, the state, the last result),
 // offers the dialog through its pop-up menu "&Modbus Setup", and holds the instrument's bus address.
@@ -30,23 +47,8 @@ class TModbus : public QWidget {
     Q_OBJECT
 
 public:
-    struct Options {
-        // The thread is supplied later with SetModThread: none is created, and none is destroyed with the bar.
-        bool customThread = false;
-        // Where the dialog looks for serial ports.
-        SerialPortRoots portRoots{};
-    };
-
-    struct Panel {
-        QString text{};
-        int width = 0;
-        Qt::Alignment alignment = Qt::AlignLeft;
-        bool ownerDraw = false;
-        bool bevel = true;
-    };
-
     // dialogs receives the error boxes of the port calls.
-    explicit TModbus(OperatorDialogs& dialogs, QWidget* parent = nullptr, Options options = {});
+    explicit TModbus(OperatorDialogs& dialogs, QWidget* parent = nullptr, ModbusBarOptions options = {});
     // Closes the dialog, closes the port and ends the worker of an own thread.
     ~TModbus() override;
 
@@ -91,7 +93,7 @@ public:
     QColor LampColour() const;
     QColor brushColour() const { return m_brushColour; }
 
-    void setPanels(const QList<Panel>& panels);
+    void setPanels(const QList<ModbusBarPanel>& panels);
     int panelCount() const { return static_cast<int>(m_panels.size()); }
     QString panelText(int index) const { return m_panels.value(index).text; }
     int panelWidth(int index) const { return m_panels.value(index).width; }
@@ -108,6 +110,8 @@ private:
     void AfterConstruction();
     void createForm();
     void bindThread();
+    // Index of the lamp picture: 0 black, 1 lime, 2 yellow, 3 red.
+    int lampIndex() const;
 
     OperatorDialogs& m_dialogs;
     SerialPortRoots m_portRoots;
@@ -123,6 +127,6 @@ private:
     std::unique_ptr<TModConfigForm> m_form;
     std::unique_ptr<PlainTextTraceMemo> m_memo;
     QMenu* m_popupMenu = nullptr;
-    QList<Panel> m_panels{};
+    QList<ModbusBarPanel> m_panels{};
     QColor m_brushColour{};
 };
