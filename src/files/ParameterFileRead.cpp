@@ -14,8 +14,9 @@
 
 namespace {
 
-// A configuration file is a few kilobytes; anything far larger is not one, and reading it would only cost time.
-constexpr qint64 kLargestFile = 256 * 1024;
+// A configuration file is two or three kilobytes; anything far larger is not one, and looking up every key in it
+// would only cost time.
+constexpr qint64 kLargestFile = 64 * 1024;
 
 // Only regular files are opened: a FIFO or a device would block or never end.
 std::optional<ProfileFile> loadProfile(const QString& path) {

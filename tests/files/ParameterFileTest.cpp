@@ -6,10 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+#include <sys/stat.h>
 
 namespace {
 
 const QString kOfflineR412LP = QStringLiteral("R412-A-LP");
+// The largest file the reader takes.
+constexpr int kLargestFile = 64 * 1024;
 
 // The section names of a written file, in order.
 QStringList sectionsOf(const QByteArray& bytes) {
@@ -37,6 +40,7 @@ private slots:
     void writtenSectionsFollowModelAndVariant_data();
     void writtenSectionsFollowModelAndVariant();
     void writeIntoAMissingFolderFailsWithAReason();
+    void largestAcceptedFileLoadsWithReadDefaults();
 };
 
 void ParameterFileTest::savedConfigurationLoadsBackUnchanged() {
@@ -103,10 +107,11 @@ void ParameterFileTest::refusedFilesChangeNothing_data() {
     QTest::newRow("binary with NUL bytes") << "R410-A_000000" << binary << "file";
     QTest::newRow("NUL inside the identity")
         << "R410-A_000000" << QByteArray("[MODEL]\r\nID=R410-A\0_000000\r\n", 30) + body << "file";
-    QTest::newRow("far larger than a configuration file")
-        << "R410-A_000000" << QByteArray("[MODEL]\r\nID=R410-A_000000\r\n" + body + QByteArray(300 * 1024, ';'))
-        << "file";
+    const QByteArray valid = "[MODEL]\r\nID=R410-A_000000\r\n" + body;
+    QTest::newRow("one byte over the size limit")
+        << "R410-A_000000" << QByteArray(valid + QByteArray(kLargestFile + 1 - valid.size(), ';')) << "file";
     QTest::newRow("a folder") << "R410-A_000000" << QByteArray() << "folder";
+    QTest::newRow("a named pipe without writer") << "R410-A_000000" << QByteArray() << "fifo";
     QTest::newRow("missing file") << "R410-A_000000" << QByteArray() << "missing";
 }
 
@@ -123,6 +128,8 @@ void ParameterFileTest::refusedFilesChangeNothing() {
         bench.writeFile(path, bytes);
     else if (kind == QStringLiteral("folder"))
         QDir().mkpath(path);
+    else if (kind == QStringLiteral("fifo"))
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
 
     QCOMPARE(bench.files->ReadParameterFile(path, expectedName, false), ParameterFileRead::Refused);
     QCOMPARE(fileValues(*bench.pages), before);
@@ -295,6 +302,19 @@ void ParameterFileTest::writeIntoAMissingFolderFailsWithAReason() {
     QVERIFY(!bench.files->WriteParameterFile(bench.path(QStringLiteral("missing/folder/x.qcf")),
                                              bench.state.DefaultConfigName, QStringLiteral("="), false, &reason));
     QVERIFY(!reason.isEmpty());
+}
+
+// Just under the size limit, with nothing but empty lines after the identity: every key takes its read default.
+void ParameterFileTest::largestAcceptedFileLoadsWithReadDefaults() {
+    FilesTestBench bench;
+    bench.select(QStringLiteral("R410-A"));
+    const QByteArray head = bench.configurationBytes(QByteArray());
+    const QString path = bench.path(QStringLiteral("large.qcf"));
+    bench.writeFile(path, head + QByteArray(kLargestFile - head.size(), '\n'));
+
+    QCOMPARE(bench.files->ReadParameterFile(path, bench.state.DefaultConfigName, false), ParameterFileRead::Loaded);
+    QCOMPARE(bench.pages->text(QStringLiteral("FlowrateCutoffEdit")), QStringLiteral("300"));
+    QCOMPARE(bench.pages->text(QStringLiteral("DisplayBargraphEdit")), QStringLiteral("1000"));
 }
 
 QTEST_MAIN(ParameterFileTest)

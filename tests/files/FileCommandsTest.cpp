@@ -1,0 +1,261 @@
+#include "FilesTestBench.h"
+#include "PageValues.h"
+#include "ProfileFile.h"
+#include "SaveExportForm.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+namespace {
+
+FileDialogRequest openRequest() {
+    return FileDialogRequest{.kind = FileDialogKind::Open,
+                             .title = QStringLiteral("Load Unit Values from file..."),
+                             .filter = QStringLiteral("Configuration (*.qcf)|*.qcf|All files (*.*)|*.*"),
+                             .defaultExtension = QStringLiteral("qcf"),
+                             .initialName = QStringLiteral("*.qcf")};
+}
+
+FileDialogRequest saveRequest(const QString& extension, const QString& filter, const QString& initialName) {
+    return FileDialogRequest{.kind = FileDialogKind::Save,
+                             .title = QStringLiteral("Save Unit Values to file..."),
+                             .filter = filter,
+                             .defaultExtension = extension,
+                             .initialName = initialName,
+                             .confirmOverwrite = true};
+}
+
+FileDialogAnswer chosen(const QString& path) {
+    return FileDialogAnswer{.accepted = true, .path = path};
+}
+
+// Opens the save/export dialog the way "Save Config." does and returns the new instance.
+TSaveExportForm* openSaveExportForm(FilesTestBench& bench) {
+    const QList<TSaveExportForm*> before = bench.pageControl->findChildren<TSaveExportForm*>();
+    bench.files->SaveConfigButtonNewClick();
+    for (TSaveExportForm* form : bench.pageControl->findChildren<TSaveExportForm*>())
+        if (!before.contains(form))
+            return form;
+    return nullptr;
+}
+
+// Lets the closed dialog go; true when it is gone.
+bool freed(const QPointer<TSaveExportForm>& form) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return form.isNull();
+}
+
+} // namespace
+
+class FileCommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void loadConfigReportsTheOutcome_data();
+    void loadConfigReportsTheOutcome();
+    void saveChoicesSetTheDialogAndTheSeparator_data();
+    void saveChoicesSetTheDialogAndTheSeparator();
+    void choiceEnablesCompanyAndLocation();
+    void cancelledSaveWritesNothing();
+    void exportedCompanyStaysForLaterFiles();
+    void failedSaveKeepsTheOldFileAndSaysWhy();
+};
+
+void FileCommandsTest::loadConfigReportsTheOutcome_data() {
+    QTest::addColumn<QByteArray>("identity");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("kFactor");
+
+    QTest::newRow("file of this model") << QByteArray("ID=R410-A_000000") << "Loaded configuration."
+                                        << "77";
+    QTest::newRow("file of another firmware")
+        << QByteArray("ID=R410-A_010203") << "Selected file is not valid for this model."
+        << "4321";
+    QTest::newRow("text export") << QByteArray("ID             \tR410-A_000000")
+                                 << "Selected file is not valid for this model."
+                                 << "4321";
+    QTest::newRow("cancelled dialog") << QByteArray() << QString() << "4321";
+}
+
+void FileCommandsTest::loadConfigReportsTheOutcome() {
+    QFETCH(QByteArray, identity);
+    QFETCH(QString, message);
+    QFETCH(QString, kFactor);
+    FilesTestBench bench;
+    bench.select(QStringLiteral("R410-A"));
+    bench.pages->setText(QStringLiteral("TotalKFactorEdit"), QStringLiteral("4321"));
+    const QString path = bench.path(QStringLiteral("chosen.qcf"));
+    bench.writeFile(path, "[MODEL]\r\n" + identity + "\r\n[TOTAL]\r\nKFACTOR=77\r\n");
+    bench.dialogs.expectFileDialog(openRequest(), identity.isEmpty() ? FileDialogAnswer{} : chosen(path));
+    if (!message.isEmpty())
+        bench.dialogs.expectMessage(FilesTestBench::plainMessage(message), DialogButton::Ok);
+
+    bench.files->LoadConfigButtonClick();
+    QCOMPARE(bench.pages->text(QStringLiteral("TotalKFactorEdit")), kFactor);
+    QVERIFY(!bench.state.LoadingValues);
+    QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
+}
+
+void FileCommandsTest::saveChoicesSetTheDialogAndTheSeparator_data() {
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<qint32>("deviceMode");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("initialName");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("company");
+
+    const QString qcf = QStringLiteral("Rurodar Configuration (*.qcf)|*.qcf|Any file (*.*)|*.*");
+    const QString txt = QStringLiteral("Text files (*.txt)|*.txt|Any file (*.*)|*.*");
+    const QString csv = QStringLiteral("Comma separated (*.csv)|*.csv|Any file (*.*)|*.*");
+    QTest::newRow("offline .qcf") << "rbSaveQCF" << 0 << "qcf" << qcf << "*.qcf"
+                                  << "="
+                                  << "";
+    QTest::newRow("offline .txt") << "rbExportTXT" << 0 << "txt" << txt << "*.txt"
+                                  << "\t"
+                                  << "Acme";
+    QTest::newRow("offline .csv") << "rbExportCSV" << 0 << "csv" << csv << "*.csv"
+                                  << ";"
+                                  << "Acme";
+    QTest::newRow("connected .qcf") << "rbSaveQCF" << 12345 << "qcf" << qcf << "s-n0012345"
+                                    << "="
+                                    << "";
+    QTest::newRow("connected .txt") << "rbExportTXT" << 12345 << "txt" << txt << "s-n0012345"
+                                    << "\t"
+                                    << "Acme";
+    QTest::newRow("connected .csv") << "rbExportCSV" << 12345 << "csv" << csv << "s-n0012345"
+                                    << ";"
+                                    << "Acme";
+}
+
+void FileCommandsTest::saveChoicesSetTheDialogAndTheSeparator() {
+    QFETCH(QString, choice);
+    QFETCH(qint32, deviceMode);
+    QFETCH(QString, extension);
+    QFETCH(QString, filter);
+    QFETCH(QString, initialName);
+    QFETCH(QString, separator);
+    QFETCH(QString, company);
+    FilesTestBench bench;
+    bench.select(QStringLiteral("R410-A"), deviceMode > 0 ? 10203 : 0, deviceMode);
+    const QString path = bench.path(QStringLiteral("saved.") + extension);
+    bench.dialogs.expectFileDialog(saveRequest(extension, filter, initialName), chosen(path));
+    bench.dialogs.expectMessage(FilesTestBench::plainMessage(QStringLiteral("Saved configuration.")), DialogButton::Ok);
+
+    QPointer<TSaveExportForm> form = openSaveExportForm(bench);
+    QVERIFY(form);
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->windowTitle(), QStringLiteral("Save or export configuration"));
+    form->findChild<QRadioButton*>(choice)->click();
+    form->tfCompany->setText(QStringLiteral("Acme"));
+    form->tfLocation->setText(QStringLiteral("Pump house 3"));
+    form->Button1->click();
+
+    const QByteArray bytes = bench.readFile(path);
+    QVERIFY(bytes.startsWith("Company name: " + company.toLatin1() + "\r\n"));
+    QVERIFY(bytes.contains("\r\nUNIT           " + separator.toLatin1() + "1\r\n"));
+    QVERIFY(bytes.contains("\r\nSERIALNO       " + separator.toLatin1() + QByteArray::number(deviceMode) + "\r\n"));
+    QVERIFY(freed(form));
+    QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
+}
+
+void FileCommandsTest::choiceEnablesCompanyAndLocation() {
+    FilesTestBench bench;
+    bench.select(QStringLiteral("R410-A"));
+    TSaveExportForm* first = openSaveExportForm(bench);
+    TSaveExportForm* second = openSaveExportForm(bench);
+    QVERIFY(first && second && first != second);
+
+    QVERIFY(second->rbSaveQCF->isChecked());
+    const struct {
+        QRadioButton* button;
+        bool editsEnabled;
+    } steps[] = {{second->rbExportTXT, true}, {second->rbSaveQCF, false}, {second->rbExportCSV, true}};
+    QVERIFY(!second->tfCompany->isEnabled());
+    for (const auto& step : steps) {
+        step.button->click();
+        QCOMPARE(second->tfCompany->isEnabled(), step.editsEnabled);
+        QCOMPARE(second->tfLocation->isEnabled(), step.editsEnabled);
+    }
+    QVERIFY(!second->rbExportPrint->isEnabled());
+    second->rbExportPrint->click();
+    QVERIFY(!second->rbExportPrint->isChecked());
+    QVERIFY(second->rbExportCSV->isChecked());
+    QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
+}
+
+void FileCommandsTest::cancelledSaveWritesNothing() {
+    FilesTestBench bench;
+    bench.select(QStringLiteral("R410-A"));
+    bench.dialogs.expectFileDialog(saveRequest(QStringLiteral("csv"),
+                                               QStringLiteral("Comma separated (*.csv)|*.csv|Any file (*.*)|*.*"),
+                                               QStringLiteral("*.csv")),
+                                   FileDialogAnswer{});
+
+    QPointer<TSaveExportForm> form = openSaveExportForm(bench);
+    form->rbExportCSV->click();
+    form->tfCompany->setText(QStringLiteral("Acme"));
+    form->Button1->click();
+    QVERIFY(freed(form));
+    QVERIFY(QDir(bench.dir.path()).entryList({QStringLiteral("*.csv")}, QDir::Files).isEmpty());
+    QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
+}
+
+void FileCommandsTest::exportedCompanyStaysForLaterFiles() {
+    FilesTestBench bench;
+    bench.select(QStringLiteral("R410-A"));
+    const QString exported = bench.path(QStringLiteral("export.txt"));
+    const QString saved = bench.path(QStringLiteral("later.qcf"));
+    bench.dialogs.expectFileDialog(saveRequest(QStringLiteral("txt"),
+                                               QStringLiteral("Text files (*.txt)|*.txt|Any file (*.*)|*.*"),
+                                               QStringLiteral("*.txt")),
+                                   chosen(exported));
+    bench.dialogs.expectMessage(FilesTestBench::plainMessage(QStringLiteral("Saved configuration.")), DialogButton::Ok);
+    bench.dialogs.expectFileDialog(saveRequest(QStringLiteral("qcf"),
+                                               QStringLiteral("Rurodar Configuration (*.qcf)|*.qcf|Any file (*.*)|*.*"),
+                                               QStringLiteral("*.qcf")),
+                                   chosen(saved));
+    bench.dialogs.expectMessage(FilesTestBench::plainMessage(QStringLiteral("Saved configuration.")), DialogButton::Ok);
+
+    TSaveExportForm* form = openSaveExportForm(bench);
+    form->rbExportTXT->click();
+    form->tfCompany->setText(QStringLiteral("Acme Flow Ltd."));
+    form->tfLocation->setText(QStringLiteral("Pump house 3"));
+    form->Button1->click();
+    form = openSaveExportForm(bench);
+    QVERIFY(form->tfCompany->text().isEmpty());
+    form->Button1->click();
+
+    QCOMPARE(bench.state.CompanyName, QStringLiteral("Acme Flow Ltd."));
+    const QByteArray header = "Company name: Acme Flow Ltd.\r\nDevice location: Pump house 3\r\n";
+    QVERIFY(bench.readFile(exported).startsWith(header));
+    QVERIFY(bench.readFile(saved).startsWith(header));
+    QVERIFY(bench.readFile(saved).contains("\r\nUNIT           =1\r\n"));
+    QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
+}
+
+void FileCommandsTest::failedSaveKeepsTheOldFileAndSaysWhy() {
+    FilesTestBench bench;
+    bench.select(QStringLiteral("R410-A"));
+    // A folder where the file should be: nothing can replace it, and it stays as it was.
+    const QString target = bench.path(QStringLiteral("taken.qcf"));
+    QDir().mkpath(target + QStringLiteral("/inside"));
+    QString reason;
+    QVERIFY(!saveProfileText(target, "x", &reason));
+    bench.dialogs.expectFileDialog(saveRequest(QStringLiteral("qcf"),
+                                               QStringLiteral("Configuration (*.qcf)|*.qcf|All files (*.*)|*.*"),
+                                               QString()),
+                                   chosen(target));
+    bench.dialogs.expectMessage(
+        FilesTestBench::plainMessage(QStringLiteral("Unable to save configuration.\r\n") + reason), DialogButton::Ok);
+
+    bench.files->SaveConfigButtonClick();
+    QVERIFY(QFileInfo(target + QStringLiteral("/inside")).isDir());
+    QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
+}
+
+QTEST_MAIN(FileCommandsTest)
+#include "FileCommandsTest.moc"
