@@ -259,7 +259,7 @@ QRect TModbus::panelRect(int index) const {
         left += m_panels.at(i).width + panelGap;
     // The last panel reaches the right edge, as status bars do.
     const int width = index == m_panels.size() - 1 ? std::max(m_panels.at(index).width, this->width() - left)
-                                                    : m_panels.at(index).width;
+                                                   : m_panels.at(index).width;
     return QRect(left, 0, width, height());
 }
 

@@ -7,7 +7,6 @@
 #include <QMetaObject>
 #include <QString>
 #include <QWidget>
-
 #include <cstdint>
 #include <memory>
 
