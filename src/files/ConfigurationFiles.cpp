@@ -20,6 +20,10 @@ ConfigurationFiles::ConfigurationFiles(QWidget* window, TDarizState& state, Para
                                        OperatorDialogs& dialogs, Environment environment, QObject* parent)
     : QObject(parent), m_window(window), m_state(state), m_pages(pages), m_dialogs(dialogs),
       m_environment(std::move(environment)) {
+    if (!m_environment.now)
+        m_environment.now = [] {
+            return QDateTime::currentDateTime();
+        };
     const QString filter = QStringLiteral("Configuration (*.qcf)|*.qcf|All files (*.*)|*.*");
     OpenDialog1 = FileDialogRequest{.kind = FileDialogKind::Open,
                                     .title = QStringLiteral("Load Unit Values from file..."),

@@ -37,7 +37,7 @@ public:
         QString settingsFilePath{};
         // "Version: ..." as the main window shows it (VersionText); read whenever a file is written.
         std::function<QString()> versionText{};
-        // The local date and time.
+        // The local date and time; the system clock when not given.
         std::function<QDateTime()> now{};
     };
 

@@ -11,13 +11,20 @@ namespace {
 // Times are written in one fixed 24-hour form so that files move between machines with different regional settings.
 const QString kTimeFormat = QStringLiteral("HH:mm:ss");
 
+// A line break in a header text would start a line of its own, which could even pass for a section of the file.
+QString oneLine(QString text) {
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
+    return text;
+}
+
 } // namespace
 
 bool ConfigurationFiles::WriteParameterFile(const QString& path, const QString& name, const QString& separator,
                                             bool isDefault, QString* errorText) {
     ProfileTextWriter writer(separator);
-    writer.addLine(QStringLiteral("Company name: ") + m_state.CompanyName);
-    writer.addLine(QStringLiteral("Device location: ") + m_state.DeviceLocation);
+    writer.addLine(QStringLiteral("Company name: ") + oneLine(m_state.CompanyName));
+    writer.addLine(QStringLiteral("Device location: ") + oneLine(m_state.DeviceLocation));
     writer.addLine(QStringLiteral("Tool Version: ") +
                    (m_environment.versionText ? m_environment.versionText() : QString()));
     writer.addLine(QStringLiteral("Date: ") + m_environment.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));

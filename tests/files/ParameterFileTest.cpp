@@ -41,6 +41,7 @@ private slots:
     void writtenSectionsFollowModelAndVariant();
     void writeIntoAMissingFolderFailsWithAReason();
     void largestAcceptedFileLoadsWithReadDefaults();
+    void headerTextsCannotAddLines();
 };
 
 void ParameterFileTest::savedConfigurationLoadsBackUnchanged() {
@@ -315,6 +316,19 @@ void ParameterFileTest::largestAcceptedFileLoadsWithReadDefaults() {
     QCOMPARE(bench.files->ReadParameterFile(path, bench.state.DefaultConfigName, false), ParameterFileRead::Loaded);
     QCOMPARE(bench.pages->text(QStringLiteral("FlowrateCutoffEdit")), QStringLiteral("300"));
     QCOMPARE(bench.pages->text(QStringLiteral("DisplayBargraphEdit")), QStringLiteral("1000"));
+}
+
+void ParameterFileTest::headerTextsCannotAddLines() {
+    FilesTestBench bench;
+    bench.select(QStringLiteral("R410-A"));
+    bench.state.CompanyName = QStringLiteral("Acme\r\n[MODEL]\r\nID=R412-A_000000");
+    bench.state.DeviceLocation = QStringLiteral("Hall\n2");
+    const QString path = bench.path(QStringLiteral("header.qcf"));
+    QVERIFY(bench.files->WriteParameterFile(path, bench.state.DefaultConfigName, QStringLiteral("="), false));
+
+    QVERIFY(bench.readFile(path).startsWith("Company name: Acme  [MODEL]  ID=R412-A_000000\r\n"
+                                            "Device location: Hall 2\r\n"));
+    QCOMPARE(bench.files->ReadParameterFile(path, bench.state.DefaultConfigName, false), ParameterFileRead::Loaded);
 }
 
 QTEST_MAIN(ParameterFileTest)
