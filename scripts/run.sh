@@ -1,7 +1,27 @@
 #!/usr/bin/env bash
-# Fresh machine to a running program: installs the dependencies, builds, and starts Duzozar.
+# Fresh machine to a running program: installs the dependencies, builds, and starts Duzozar with a simulated
+# instrument (duzozar-sim on a pseudo-terminal) as its COM1, so that a first start finds a working instrument.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
-exec build/src/app/duzozar
+
+# A copy of the program in a folder of its own: its settings file, which lives beside the program, maps COM1 to the
+# simulator's link without touching the settings of the plain build. Later runs keep the operator's own changes.
+demo=build/demo
+mkdir -p "$demo"
+cp build/src/app/duzozar "$demo/duzozar"
+link="$PWD/$demo/instrument"
+if [ ! -e "$demo/duzozar.ini" ]; then
+    printf '[Ports]\r\nCOM1=%s\r\n\r\n[Modbus]\r\nPort=COM1\r\n' "$link" >"$demo/duzozar.ini"
+fi
+
+build/tools/simulator/duzozar-sim --link "$link" --model R412-A-LP --serial 1234567 >"$demo/simulator.out" &
+simulator=$!
+trap 'kill "$simulator" 2>/dev/null || true; wait "$simulator" 2>/dev/null || true' EXIT
+# The simulator prints the port it serves on once it is ready.
+for _ in $(seq 50); do
+    [ -s "$demo/simulator.out" ] && break
+    sleep 0.1
+done
+"$demo/duzozar"
