@@ -111,6 +111,8 @@ TEST(ProfileFile, ListsKeysOnceInFileOrder) {
     const ProfileFile profile = ProfileFile::fromBytes("[Ports]\r\nCOM7=/dev/ttyUSB0\r\nCOM2=/dev/pts/4\r\ncom7=x\r\n");
     EXPECT_EQ(profile.keys(QStringLiteral("ports")), (QStringList{QStringLiteral("COM7"), QStringLiteral("COM2")}));
     EXPECT_TRUE(profile.keys(QStringLiteral("Modbus")).isEmpty());
+    EXPECT_TRUE(profile.contains(QStringLiteral("PORTS"), QStringLiteral("com2")));
+    EXPECT_FALSE(profile.contains(QStringLiteral("Ports"), QStringLiteral("COM3")));
 }
 
 TEST(ProfileFile, ReadsEightBitText) {

@@ -9,11 +9,6 @@ void ImageList::add(const QPixmap& image) {
     emit changed();
 }
 
-void ImageList::clear() {
-    m_images.clear();
-    emit changed();
-}
-
 ImageList* createLampImages(QObject* parent) {
     auto* lamps = new ImageList(QSize(16, 16), parent);
     for (const QColor& colour : {QColor(Qt::black), QColor(0, 255, 0), QColor(Qt::yellow), QColor(Qt::red)}) {

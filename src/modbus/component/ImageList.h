@@ -19,7 +19,6 @@ public:
 
     // Appends a picture (scaled to the list's size when it differs).
     void add(const QPixmap& image);
-    void clear();
 
 signals:
     void changed();
