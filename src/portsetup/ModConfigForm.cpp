@@ -235,6 +235,8 @@ void TModConfigForm::buildMiscellaneousBox() {
 void TModConfigForm::connectHandlers() {
     connect(ComPortComboBox, &QComboBox::activated, this, &TModConfigForm::ComPortComboBoxSelect);
     connect(ComPortComboBox, &DropDownComboBox::droppedDown, this, &TModConfigForm::ComPortComboBoxDropDown);
+    // The closed list shows the selected port's device too, not only the open one.
+    connect(ComPortComboBox, &QComboBox::currentIndexChanged, this, &TModConfigForm::showSelectedPortDevice);
     connect(ComSpeedComboBox, &QComboBox::activated, this, &TModConfigForm::ComSpeedComboBoxSelect);
     connect(ComDatabitsComboBox, &QComboBox::activated, this, &TModConfigForm::ComDatabitsComboBoxSelect);
     connect(ComParityComboBox, &QComboBox::activated, this, &TModConfigForm::ComParityComboBoxSelect);
@@ -540,6 +542,11 @@ void TModConfigForm::RefreshPortList() {
     for (int i = 0; i < tips.size(); ++i)
         ComPortComboBox->setItemData(i, tips.at(i), Qt::ToolTipRole);
     ComPortComboBox->setCurrentIndex(std::max(0, findItem(ComPortComboBox, remembered)));
+    showSelectedPortDevice();
+}
+
+void TModConfigForm::showSelectedPortDevice() {
+    ComPortComboBox->setToolTip(ComPortComboBox->currentData(Qt::ToolTipRole).toString());
 }
 
 // Settings file -----------------------------------------------------------------------------------------------------

@@ -178,6 +178,7 @@ private:
     void connectHandlers();
     bool locked() const;
     void SelectPortInList(int number);
+    void showSelectedPortDevice();
     void setPortsChangedNotice(const QString& text, const QColor& colour, const QString& detail);
     // The text of an edit as a number, or fallback when it is not one.
     static int editNumber(const QLineEdit* edit, int fallback);

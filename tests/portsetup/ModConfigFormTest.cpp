@@ -419,11 +419,13 @@ void ModConfigFormTest::portListReportsNewAndRemovedPorts() {
              qPrintable(tip));
     QCOMPARE(m_form->PortDevices().value(2), m_tree->devicePath(QStringLiteral("ttyACM0")));
     QCOMPARE(list->currentText(), QStringLiteral("COM2"));
+    QCOMPARE(list->toolTip(), m_tree->devicePath(QStringLiteral("ttyUSB1")) + QStringLiteral(" - FTDI FT232R"));
 
     m_tree->remove(QStringLiteral("ttyUSB1"));
     emit list->droppedDown();
     QCOMPARE(m_form->ComportChanged->text(), QStringLiteral(" Port removed: COM2"));
     QCOMPARE(list->currentIndex(), 0);
+    QCOMPARE(list->toolTip(), QString());
     QCOMPARE(m_form->PortNames(), (QStringList{QStringLiteral("COM1"), QStringLiteral("COM3")}));
 
     m_form->AllPortsCheckBox->setChecked(true);
