@@ -1,8 +1,10 @@
 #include "DarizForm.h"
 
+#include "ConfigurationFiles.h"
 #include "ModelCatalogue.h"
 #include "OperatorDialogs.h"
 #include "PageControl.h"
+#include "ParameterPages.h"
 #include "ProgramVersion.h"
 #include "StartUpForm.h"
 #include "StatusPanelBar.h"
@@ -67,7 +69,7 @@ private:
 
 } // namespace
 
-TDarizForm::TDarizForm(OperatorDialogs& dialogs, QWidget* parent)
+TDarizForm::TDarizForm(OperatorDialogs& dialogs, DefaultFileLocation defaults, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_dialogs(dialogs) {
@@ -88,12 +90,28 @@ TDarizForm::TDarizForm(OperatorDialogs& dialogs, QWidget* parent)
     buildTopPanel(m_layout);
     m_layout->addSpacing(pageSpacing);
     buildPages(m_layout);
+    m_parameterPages = new ParameterPages(PageControl1, *this, m_dialogs, this);
+    connect(m_parameterPages, &ParameterPages::statusTextChanged, this,
+            [this](const QString& text) { setStatusPanelText(1, text); });
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
     SettingsFilePath = settingsFilePathFor(QCoreApplication::applicationFilePath());
+
+    ConfigurationFiles::Environment files =
+        ConfigurationFiles::standardEnvironment(SettingsFilePath, [this] { return VersionText; });
+    files.defaults = std::move(defaults);
+    m_files = std::make_unique<ConfigurationFiles>(this, *this, *m_parameterPages, m_dialogs, std::move(files));
+    connect(LoadConfigButton, &QPushButton::clicked, m_files.get(), &ConfigurationFiles::LoadConfigButtonClick);
+    connect(LoadDefaultButton, &QPushButton::clicked, m_files.get(), &ConfigurationFiles::LoadDefaultButtonClick);
+    connect(SaveConfigButtonNew, &QPushButton::clicked, m_files.get(), &ConfigurationFiles::SaveConfigButtonNewClick);
+    connect(SaveConfigButton, &QPushButton::clicked, m_files.get(), &ConfigurationFiles::SaveConfigButtonClick);
+    connect(FactoryConfigButton, &QPushButton::clicked, m_files.get(), &ConfigurationFiles::FactoryConfigButtonClick);
+    connect(SaveDefaultButton, &QPushButton::clicked, m_files.get(), &ConfigurationFiles::SaveDefaultButtonClick);
 }
+
+TDarizForm::~TDarizForm() = default;
 
 void TDarizForm::buildTopPanel(QVBoxLayout* layout) {
     GroupBox1 = new QGroupBox(this);
@@ -251,6 +269,8 @@ bool TDarizForm::SelectModel(const QString& modelText, int firmwareVersion) {
             setPageVisible(info.objectName, shown.contains(info.objectName));
     }
     DefaultConfigName = model ? ModelCatalogue::defaultConfigName(model->text, firmwareVersion) : QString();
+    if (!DefaultConfigName.isEmpty())
+        m_files->LoadDefaultFile(DefaultConfigName);
 
     setPageVisible(home, true);
     PageControl1->setCurrentWidget(page(home));

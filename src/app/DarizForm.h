@@ -1,13 +1,17 @@
 #pragma once
 
 #include "DarizState.h"
+#include "DefaultFileLocation.h"
 
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <QWidget>
+#include <memory>
 
+class ConfigurationFiles;
 class OperatorDialogs;
+class ParameterPages;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -25,7 +29,10 @@ class TDarizForm : public QWidget, public TDarizState {
     Q_OBJECT
 
 public:
-    explicit TDarizForm(OperatorDialogs& dialogs, QWidget* parent = nullptr);
+    // defaults: where the per-model default files are kept (tests give a temporary folder).
+    explicit TDarizForm(OperatorDialogs& dialogs, DefaultFileLocation defaults = DefaultFileLocation::standard(),
+                        QWidget* parent = nullptr);
+    ~TDarizForm() override;
 
     // The last mouse position seen over StatusBar1 lay on its "About..." panel.
     bool AboutHit = false;
@@ -66,6 +73,11 @@ public:
     bool isPageHighlighted(const QString& objectName) const;
     void setPageHighlighted(const QString& objectName, bool highlighted);
 
+    // The parameter controls of every page: the configuration itself.
+    ParameterPages& parameterPages() const { return *m_parameterPages; }
+    // Configuration files, default and factory configurations, save and export.
+    ConfigurationFiles& configurationFiles() const { return *m_files; }
+
     // Docks the Modbus component's status bar along the bottom edge; the form takes ownership.
     void setModbusStatusBar(QWidget* bar);
 
@@ -101,6 +113,8 @@ private:
     void currentPageChanged();
 
     OperatorDialogs& m_dialogs;
+    ParameterPages* m_parameterPages = nullptr;
+    std::unique_ptr<ConfigurationFiles> m_files;
     QVBoxLayout* m_layout = nullptr;
     QWidget* m_modbusStatusBar = nullptr;
     QHash<QString, QWidget*> m_pages;

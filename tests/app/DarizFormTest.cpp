@@ -1,16 +1,21 @@
 #include "DarizForm.h"
 
+#include "ConfigurationFiles.h"
+#include "ParameterPages.h"
 #include "ScriptedOperatorDialogs.h"
 #include "StartUpForm.h"
 #include "StatusPanelBar.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -85,6 +90,7 @@ private slots:
     void offlineModeEntersAndLeaves_data();
     void offlineModeEntersAndLeaves();
     void offlineWithoutModelAsks();
+    void offlineSelectionLoadsTheModelsDefaultFile();
     void selectModel_data();
     void selectModel();
     void tabHighlightFollowsOperator();
@@ -95,7 +101,11 @@ private slots:
     void statusPanelsAreWritable();
 
 private:
+    // Default files are created on model selection; they go to a folder of the test's own.
+    DefaultFileLocation defaults() const { return {m_defaultsFolder.path(), m_defaultsFolder.path()}; }
+
     ScriptedOperatorDialogs m_dialogs;
+    QTemporaryDir m_defaultsFolder;
 };
 
 // Tests that expect no question share one scripted operator; any question they ask fails them.
@@ -105,7 +115,7 @@ void DarizFormTest::cleanup() {
 
 void DarizFormTest::startUpShowsSplashThenHomeOnly() {
     ScriptedOperatorDialogs dialogs;
-    TDarizForm form(dialogs);
+    TDarizForm form(dialogs, defaults());
     QPointer<TStartUpForm> splash;
     bool splashVisible = false;
     bool splashModeDuringStart = false;
@@ -207,7 +217,7 @@ void DarizFormTest::modeControls() {
     QFETCH(QString, connectCaption);
     QFETCH(QString, enabled);
 
-    TDarizForm form(m_dialogs);
+    TDarizForm form(m_dialogs, defaults());
     form.DeviceMode = deviceMode;
     form.LogCapable = logCapable;
     form.UpdateModeControls();
@@ -259,12 +269,30 @@ void DarizFormTest::offlineModeEntersAndLeaves_data() {
                                << common + QStringList{lin} + outputs + QStringList{log, others};
 }
 
+void DarizFormTest::offlineSelectionLoadsTheModelsDefaultFile() {
+    TDarizForm form(m_dialogs, defaults());
+    ParameterPages& pages = form.parameterPages();
+    const QString kFactor = QStringLiteral("TotalKFactorEdit");
+    form.ModelBox->setCurrentText(QStringLiteral("R410-A"));
+
+    form.OfflineButtonClick();
+    const QString defaultFile = QDir(m_defaultsFolder.path()).filePath(QStringLiteral("R410-A_000000_dft.ini"));
+    QVERIFY2(QFile::exists(defaultFile), "the first offline selection creates the model's default file");
+    pages.setText(kFactor, QStringLiteral("777"));
+    QVERIFY(form.configurationFiles().SaveDefaultFile(form.DefaultConfigName));
+
+    form.OfflineButtonClick();
+    pages.setText(kFactor, QStringLiteral("1"));
+    form.OfflineButtonClick();
+    QCOMPARE(pages.text(kFactor), QStringLiteral("777"));
+}
+
 void DarizFormTest::offlineModeEntersAndLeaves() {
     QFETCH(QString, model);
     QFETCH(QStringList, tabs);
 
     ScriptedOperatorDialogs dialogs;
-    TDarizForm form(dialogs);
+    TDarizForm form(dialogs, defaults());
     form.FormCreate();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -299,7 +327,7 @@ void DarizFormTest::offlineWithoutModelAsks() {
                        .icon = DialogIcon::None,
                        .buttons = DialogButton::Ok},
         DialogButton::Ok);
-    TDarizForm form(dialogs);
+    TDarizForm form(dialogs, defaults());
     form.FormCreate();
 
     form.OfflineButton->click();
@@ -340,7 +368,7 @@ void DarizFormTest::selectModel() {
     QFETCH(QString, defaultConfigName);
     QFETCH(int, visibleTabs);
 
-    TDarizForm form(m_dialogs);
+    TDarizForm form(m_dialogs, defaults());
     // Start from the largest page set with another page active, so hiding and the return to HOME both show.
     QVERIFY(form.SelectModel(QStringLiteral("R412-A-LP"), 1));
     form.setActivePage(QStringLiteral("LogParamSheet"));
@@ -355,7 +383,7 @@ void DarizFormTest::selectModel() {
 }
 
 void DarizFormTest::tabHighlightFollowsOperator() {
-    TDarizForm form(m_dialogs);
+    TDarizForm form(m_dialogs, defaults());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.SelectModel(QStringLiteral("R412-A"), 0);
@@ -379,7 +407,7 @@ void DarizFormTest::tabHighlightFollowsOperator() {
 }
 
 void DarizFormTest::hiddenPagesCannotBeReached() {
-    TDarizForm form(m_dialogs);
+    TDarizForm form(m_dialogs, defaults());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.SelectModel(QStringLiteral("R410-A"), 0);
@@ -415,7 +443,7 @@ void DarizFormTest::aboutHit() {
     QFETCH(QPoint, release);
     QFETCH(bool, opens);
 
-    TDarizForm form(m_dialogs);
+    TDarizForm form(m_dialogs, defaults());
     form.VersionText = QStringLiteral("Version: 1.2 (build: 0.3)");
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -443,7 +471,7 @@ void DarizFormTest::aboutHit() {
 }
 
 void DarizFormTest::aboutBoxClosesOnLabelClick() {
-    TDarizForm form(m_dialogs);
+    TDarizForm form(m_dialogs, defaults());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     bool opened = false;
@@ -465,7 +493,7 @@ void DarizFormTest::aboutBoxClosesOnLabelClick() {
 }
 
 void DarizFormTest::statusPanelsAreWritable() {
-    TDarizForm form(m_dialogs);
+    TDarizForm form(m_dialogs, defaults());
     form.setStatusPanelText(1, QStringLiteral(" Status: values need to be read"));
     form.setStatusPanelText(3, QStringLiteral("ignored"));
     QCOMPARE(form.statusPanelText(1), QStringLiteral(" Status: values need to be read"));
