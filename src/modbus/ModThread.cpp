@@ -25,6 +25,8 @@ TModThread::TModThread(OperatorDialogs& dialogs, SerialPortResolver resolver, st
 }
 
 TModThread::~TModThread() {
+    // The owner may be half destroyed: from here on no event is dispatched and nothing runs on the UI thread.
+    abandonUiTasks();
     ClosePort();
     {
         const std::lock_guard lock(m_mutex);
@@ -32,8 +34,6 @@ TModThread::~TModThread() {
         cancelReadLocked();
     }
     m_wake.notify_all();
-    // The worker may be waiting for the UI thread to run a status refresh: keep dispatching until it is gone.
-    dispatchUntil([this] { return m_workerDone.load(); });
     m_worker.join();
 }
 
@@ -214,7 +214,6 @@ void TModThread::Execute() {
         }
     }
     lock.unlock();
-    m_workerDone = true;
     wakeUi();
 }
 
@@ -263,6 +262,13 @@ bool TModThread::onUiThread() const {
     return QThread::currentThread() == m_uiContext.thread();
 }
 
+struct TModThread::UiTaskCompletion {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool abandoned = false;
+};
+
 void TModThread::runOnUi(const std::function<void()>& task) {
     if (onUiThread()) {
         task();
@@ -270,12 +276,13 @@ void TModThread::runOnUi(const std::function<void()>& task) {
     }
     // Posted to the UI thread; the worker waits on its own condition rather than Qt's blocking connection, so the
     // hand-over is visible to the standard library's (and the sanitizers') idea of synchronisation.
-    struct Completion {
-        std::mutex mutex;
-        std::condition_variable finished;
-        bool done = false;
-    };
-    const auto completion = std::make_shared<Completion>();
+    const auto completion = std::make_shared<UiTaskCompletion>();
+    {
+        const std::lock_guard lock(m_uiTaskMutex);
+        if (m_uiTasksAbandoned)
+            return;
+        m_pendingUiTask = completion;
+    }
     QMetaObject::invokeMethod(
         &m_uiContext,
         [task, completion] {
@@ -287,11 +294,34 @@ void TModThread::runOnUi(const std::function<void()>& task) {
             completion->finished.notify_all();
         },
         Qt::QueuedConnection);
-    std::unique_lock lock(completion->mutex);
-    completion->finished.wait(lock, [&] { return completion->done; });
+    {
+        std::unique_lock lock(completion->mutex);
+        completion->finished.wait(lock, [&] { return completion->done || completion->abandoned; });
+    }
+    const std::lock_guard lock(m_uiTaskMutex);
+    if (m_pendingUiTask == completion)
+        m_pendingUiTask.reset();
+}
+
+void TModThread::abandonUiTasks() {
+    std::shared_ptr<UiTaskCompletion> pending;
+    {
+        const std::lock_guard lock(m_uiTaskMutex);
+        m_uiTasksAbandoned = true;
+        pending = std::move(m_pendingUiTask);
+    }
+    if (!pending)
+        return;
+    {
+        const std::lock_guard lock(pending->mutex);
+        pending->abandoned = true;
+    }
+    pending->finished.notify_all();
 }
 
 void TModThread::wakeUi() {
+    { const std::lock_guard lock(m_uiTaskMutex); }
+    m_uiWake.notify_all();
     QMetaObject::invokeMethod(
         &m_uiContext, [] {}, Qt::QueuedConnection);
 }
@@ -308,6 +338,16 @@ bool TModThread::dispatchUntil(const std::function<bool()>& done, int timeoutMs)
     while (!done()) {
         if (deadline.hasExpired())
             return false;
+        std::unique_lock lock(m_uiTaskMutex);
+        if (m_uiTasksAbandoned) {
+            // Being destroyed: wait for the worker without dispatching events.
+            if (deadline.isForever())
+                m_uiWake.wait(lock, done);
+            else
+                m_uiWake.wait_until(lock, deadline.deadline<std::chrono::steady_clock>(), done);
+            continue;
+        }
+        lock.unlock();
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;

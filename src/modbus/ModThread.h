@@ -143,6 +143,9 @@ private:
 
     bool onUiThread() const;
     void runOnUi(const std::function<void()>& task);
+    // Releases a worker that waits for a task on the UI thread; from then on it posts no more, and the UI thread's
+    // waits no longer dispatch events.
+    void abandonUiTasks();
     void wakeUi();
     // Dispatches Qt events until done() holds; false when timeoutMs (if not negative) ran out first.
     bool dispatchUntil(const std::function<bool()>& done, int timeoutMs = -1);
@@ -163,7 +166,6 @@ private:
     bool m_writing = false;
     bool m_readActive = false;
     bool m_terminate = false;
-    std::atomic<bool> m_workerDone{false};
     bool m_inTransaction = false;
     bool m_abortRequested = false;
 
@@ -192,6 +194,15 @@ private:
     std::uint32_t m_responseTimeOut = 500;
     std::uint32_t m_rtuTimeOut = 0;
     std::atomic<int> m_attemptCounter{0};
+
+    // The worker's task waiting to run on the UI thread (at most one: the worker waits for it). When the link is
+    // destroyed the wait is abandoned; the posted task dies with m_uiContext and never runs.
+    struct UiTaskCompletion;
+    std::mutex m_uiTaskMutex;
+    // Wakes the UI thread's waits once they no longer dispatch events.
+    std::condition_variable m_uiWake;
+    std::shared_ptr<UiTaskCompletion> m_pendingUiTask;
+    bool m_uiTasksAbandoned = false;
 
     std::thread m_worker;
 };
