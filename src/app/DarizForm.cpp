@@ -1,10 +1,14 @@
 #include "DarizForm.h"
 
 #include "ConfigurationFiles.h"
+#include "ImageList.h"
+#include "ModConfigForm.h"
+#include "ModbusComponent.h"
 #include "ModelCatalogue.h"
 #include "OperatorDialogs.h"
 #include "PageControl.h"
 #include "ParameterPages.h"
+#include "PortSettingsPath.h"
 #include "ProgramVersion.h"
 #include "StartUpForm.h"
 #include "StatusPanelBar.h"
@@ -69,7 +73,7 @@ private:
 
 } // namespace
 
-TDarizForm::TDarizForm(OperatorDialogs& dialogs, DefaultFileLocation defaults, QWidget* parent)
+TDarizForm::TDarizForm(OperatorDialogs& dialogs, FormEnvironment environment, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_dialogs(dialogs) {
@@ -90,6 +94,11 @@ TDarizForm::TDarizForm(OperatorDialogs& dialogs, DefaultFileLocation defaults, Q
     buildTopPanel(m_layout);
     m_layout->addSpacing(pageSpacing);
     buildPages(m_layout);
+    Modbus1 = new TModbus(m_dialogs, this, ModbusBarOptions{.portRoots = environment.portRoots});
+    Modbus1->setObjectName(QStringLiteral("Modbus1"));
+    Modbus1->LoadMainWindowProperties(createLampImages(this));
+    m_layout->addWidget(Modbus1);
+    connect(ModbusButton, &QPushButton::clicked, Modbus1, &TModbus::ModbusSetupClick);
     m_parameterPages = new ParameterPages(PageControl1, *this, m_dialogs, this);
     connect(m_parameterPages, &ParameterPages::statusTextChanged, this,
             [this](const QString& text) { setStatusPanelText(1, text); });
@@ -97,11 +106,12 @@ TDarizForm::TDarizForm(OperatorDialogs& dialogs, DefaultFileLocation defaults, Q
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    SettingsFilePath = settingsFilePathFor(QCoreApplication::applicationFilePath());
+    SettingsFilePath =
+        environment.settingsFilePath.isEmpty() ? defaultPortSettingsFilePath() : environment.settingsFilePath;
 
     ConfigurationFiles::Environment files =
         ConfigurationFiles::standardEnvironment(SettingsFilePath, [this] { return VersionText; });
-    files.defaults = std::move(defaults);
+    files.defaults = std::move(environment.defaults);
     m_files = std::make_unique<ConfigurationFiles>(this, *this, *m_parameterPages, m_dialogs, std::move(files));
     connect(LoadConfigButton, &QPushButton::clicked, m_files.get(), &ConfigurationFiles::LoadConfigButtonClick);
     connect(LoadDefaultButton, &QPushButton::clicked, m_files.get(), &ConfigurationFiles::LoadDefaultButtonClick);
@@ -248,6 +258,7 @@ void TDarizForm::FormCreate() {
     DeviceMode = -1;
 
     SelectModel(QString(), 0);
+    Modbus1->ModConfigForm()->ApplyMainWindowPresets();
 
     // The splash stays up for at least one timer interval; its timer fires from inside this loop.
     while (splash->Timer1.isActive())
@@ -255,6 +266,7 @@ void TDarizForm::FormCreate() {
     splash->close();
     splash.reset();
 
+    Modbus1->ModConfigForm()->ApplyStartupRtuTimeOut();
     ModelLabel->setText(homeHelpText());
     UpdateModeControls();
 }
@@ -410,11 +422,15 @@ void TDarizForm::setPageHighlighted(const QString& objectName, bool highlighted)
     PageControl1->tabBar()->setTabTextColor(index, highlighted ? palette().color(QPalette::Highlight) : QColor());
 }
 
-void TDarizForm::setModbusStatusBar(QWidget* bar) {
-    delete m_modbusStatusBar;
-    m_modbusStatusBar = bar;
-    if (bar) {
-        bar->setParent(this);
-        m_layout->addWidget(bar);
-    }
+void TDarizForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    Modbus1->ModConfigForm()->LoadSettings(SettingsFilePath);
+}
+
+void TDarizForm::closeEvent(QCloseEvent* event) {
+    Modbus1->ModConfigForm()->SaveSettings(SettingsFilePath);
+    QWidget::closeEvent(event);
 }

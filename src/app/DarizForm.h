@@ -2,6 +2,7 @@
 
 #include "DarizState.h"
 #include "DefaultFileLocation.h"
+#include "SerialPortDiscovery.h"
 
 #include <QHash>
 #include <QSet>
@@ -19,6 +20,17 @@ class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
 class StatusPanelBar;
+class TModbus;
+
+// Where the main window keeps its files and looks for serial ports. The program uses the standard places; tests give
+// temporary folders and a fake port tree, so they neither write beside the program nor open the machine's ports.
+struct FormEnvironment {
+    // The port settings file; empty for the program's own (its path with ".ini", or the user's configuration folder
+    // when the program's folder cannot be written).
+    QString settingsFilePath{};
+    DefaultFileLocation defaults = DefaultFileLocation::standard();
+    SerialPortRoots portRoots{};
+};
 
 // The main window: the transfer and file buttons with the status bar on top, the parameter pages below. Its shared
 // fields (TDarizState) are what the rest of the program reads and writes.
@@ -29,9 +41,7 @@ class TDarizForm : public QWidget, public TDarizState {
     Q_OBJECT
 
 public:
-    // defaults: where the per-model default files are kept (tests give a temporary folder).
-    explicit TDarizForm(OperatorDialogs& dialogs, DefaultFileLocation defaults = DefaultFileLocation::standard(),
-                        QWidget* parent = nullptr);
+    explicit TDarizForm(OperatorDialogs& dialogs, FormEnvironment environment = {}, QWidget* parent = nullptr);
     ~TDarizForm() override;
 
     // The last mouse position seen over StatusBar1 lay on its "About..." panel.
@@ -78,9 +88,6 @@ public:
     // Configuration files, default and factory configurations, save and export.
     ConfigurationFiles& configurationFiles() const { return *m_files; }
 
-    // Docks the Modbus component's status bar along the bottom edge; the form takes ownership.
-    void setModbusStatusBar(QWidget* bar);
-
     // Controls, named as their objectName.
     QGroupBox* GroupBox1 = nullptr;
     StatusPanelBar* StatusBar1 = nullptr;
@@ -104,6 +111,13 @@ public:
     QPushButton* CommunicButton = nullptr;
     QPushButton* RefeshButton = nullptr;
     QPushButton* ClearTotalButton = nullptr;
+    // The Modbus component along the bottom edge: the link, the port setup dialog and the link's status.
+    TModbus* Modbus1 = nullptr;
+
+protected:
+    // The first show loads the port settings; closing saves them.
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildTopPanel(QVBoxLayout* layout);
@@ -116,7 +130,7 @@ private:
     ParameterPages* m_parameterPages = nullptr;
     std::unique_ptr<ConfigurationFiles> m_files;
     QVBoxLayout* m_layout = nullptr;
-    QWidget* m_modbusStatusBar = nullptr;
+    bool m_shownOnce = false;
     QHash<QString, QWidget*> m_pages;
     QSet<QWidget*> m_highlighted;
     // The page that was active before the current tab change.

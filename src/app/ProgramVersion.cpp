@@ -1,8 +1,5 @@
 #include "ProgramVersion.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 FileVersion ReadFileVersion() {
     return FileVersion{.major = DUZOZAR_VERSION_MAJOR,
                        .minor = DUZOZAR_VERSION_MINOR,
@@ -16,12 +13,4 @@ QString versionText(const FileVersion& version) {
         .arg(version.minor)
         .arg(version.release)
         .arg(version.build);
-}
-
-QString settingsFilePathFor(const QString& programFilePath) {
-    const QFileInfo program(programFilePath);
-    const QString name = program.fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString base = dot > 0 ? name.left(dot) : name;
-    return QDir(program.path()).filePath(base + QStringLiteral(".ini"));
 }

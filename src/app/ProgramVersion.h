@@ -17,7 +17,3 @@ FileVersion ReadFileVersion();
 
 // "Version: major.minor (build: release.build)", the form the operator sees in the splash and the about box.
 QString versionText(const FileVersion& version);
-
-// The program file's path with its extension replaced by ".ini" (or ".ini" appended when it has none): the file that
-// keeps the port settings.
-QString settingsFilePathFor(const QString& programFilePath);

@@ -1,6 +1,8 @@
 #include "DarizForm.h"
 
 #include "ConfigurationFiles.h"
+#include "ModConfigForm.h"
+#include "ModbusComponent.h"
 #include "ParameterPages.h"
 #include "ScriptedOperatorDialogs.h"
 #include "StartUpForm.h"
@@ -11,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
@@ -99,13 +102,22 @@ private slots:
     void aboutHit();
     void aboutBoxClosesOnLabelClick();
     void statusPanelsAreWritable();
+    void portSettingsLoadOnFirstShowAndSaveOnClose();
 
 private:
-    // Default files are created on model selection; they go to a folder of the test's own.
-    DefaultFileLocation defaults() const { return {m_defaultsFolder.path(), m_defaultsFolder.path()}; }
+    // Default files, the settings file and the serial ports all live in a folder of the test's own: an empty port
+    // tree, so no test opens the machine's ports.
+    FormEnvironment environment() const {
+        const QDir folder(m_folder.path());
+        return FormEnvironment{.settingsFilePath = folder.filePath(QStringLiteral("duzozar.ini")),
+                               .defaults = DefaultFileLocation(folder.path(), folder.path()),
+                               .portRoots = SerialPortRoots{.ttyClassDir = folder.filePath(QStringLiteral("tty")),
+                                                            .deviceDir = folder.filePath(QStringLiteral("dev")),
+                                                            .byIdDir = folder.filePath(QStringLiteral("by-id"))}};
+    }
 
     ScriptedOperatorDialogs m_dialogs;
-    QTemporaryDir m_defaultsFolder;
+    QTemporaryDir m_folder;
 };
 
 // Tests that expect no question share one scripted operator; any question they ask fails them.
@@ -115,7 +127,7 @@ void DarizFormTest::cleanup() {
 
 void DarizFormTest::startUpShowsSplashThenHomeOnly() {
     ScriptedOperatorDialogs dialogs;
-    TDarizForm form(dialogs, defaults());
+    TDarizForm form(dialogs, environment());
     QPointer<TStartUpForm> splash;
     bool splashVisible = false;
     bool splashModeDuringStart = false;
@@ -217,7 +229,7 @@ void DarizFormTest::modeControls() {
     QFETCH(QString, connectCaption);
     QFETCH(QString, enabled);
 
-    TDarizForm form(m_dialogs, defaults());
+    TDarizForm form(m_dialogs, environment());
     form.DeviceMode = deviceMode;
     form.LogCapable = logCapable;
     form.UpdateModeControls();
@@ -270,13 +282,13 @@ void DarizFormTest::offlineModeEntersAndLeaves_data() {
 }
 
 void DarizFormTest::offlineSelectionLoadsTheModelsDefaultFile() {
-    TDarizForm form(m_dialogs, defaults());
+    TDarizForm form(m_dialogs, environment());
     ParameterPages& pages = form.parameterPages();
     const QString kFactor = QStringLiteral("TotalKFactorEdit");
     form.ModelBox->setCurrentText(QStringLiteral("R410-A"));
 
     form.OfflineButtonClick();
-    const QString defaultFile = QDir(m_defaultsFolder.path()).filePath(QStringLiteral("R410-A_000000_dft.ini"));
+    const QString defaultFile = QDir(m_folder.path()).filePath(QStringLiteral("R410-A_000000_dft.ini"));
     QVERIFY2(QFile::exists(defaultFile), "the first offline selection creates the model's default file");
     pages.setText(kFactor, QStringLiteral("777"));
     QVERIFY(form.configurationFiles().SaveDefaultFile(form.DefaultConfigName));
@@ -292,7 +304,7 @@ void DarizFormTest::offlineModeEntersAndLeaves() {
     QFETCH(QStringList, tabs);
 
     ScriptedOperatorDialogs dialogs;
-    TDarizForm form(dialogs, defaults());
+    TDarizForm form(dialogs, environment());
     form.FormCreate();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -327,7 +339,7 @@ void DarizFormTest::offlineWithoutModelAsks() {
                        .icon = DialogIcon::None,
                        .buttons = DialogButton::Ok},
         DialogButton::Ok);
-    TDarizForm form(dialogs, defaults());
+    TDarizForm form(dialogs, environment());
     form.FormCreate();
 
     form.OfflineButton->click();
@@ -368,7 +380,7 @@ void DarizFormTest::selectModel() {
     QFETCH(QString, defaultConfigName);
     QFETCH(int, visibleTabs);
 
-    TDarizForm form(m_dialogs, defaults());
+    TDarizForm form(m_dialogs, environment());
     // Start from the largest page set with another page active, so hiding and the return to HOME both show.
     QVERIFY(form.SelectModel(QStringLiteral("R412-A-LP"), 1));
     form.setActivePage(QStringLiteral("LogParamSheet"));
@@ -383,7 +395,7 @@ void DarizFormTest::selectModel() {
 }
 
 void DarizFormTest::tabHighlightFollowsOperator() {
-    TDarizForm form(m_dialogs, defaults());
+    TDarizForm form(m_dialogs, environment());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.SelectModel(QStringLiteral("R412-A"), 0);
@@ -407,7 +419,7 @@ void DarizFormTest::tabHighlightFollowsOperator() {
 }
 
 void DarizFormTest::hiddenPagesCannotBeReached() {
-    TDarizForm form(m_dialogs, defaults());
+    TDarizForm form(m_dialogs, environment());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.SelectModel(QStringLiteral("R410-A"), 0);
@@ -443,7 +455,7 @@ void DarizFormTest::aboutHit() {
     QFETCH(QPoint, release);
     QFETCH(bool, opens);
 
-    TDarizForm form(m_dialogs, defaults());
+    TDarizForm form(m_dialogs, environment());
     form.VersionText = QStringLiteral("Version: 1.2 (build: 0.3)");
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -471,7 +483,7 @@ void DarizFormTest::aboutHit() {
 }
 
 void DarizFormTest::aboutBoxClosesOnLabelClick() {
-    TDarizForm form(m_dialogs, defaults());
+    TDarizForm form(m_dialogs, environment());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     bool opened = false;
@@ -493,12 +505,39 @@ void DarizFormTest::aboutBoxClosesOnLabelClick() {
 }
 
 void DarizFormTest::statusPanelsAreWritable() {
-    TDarizForm form(m_dialogs, defaults());
+    TDarizForm form(m_dialogs, environment());
     form.setStatusPanelText(1, QStringLiteral(" Status: values need to be read"));
     form.setStatusPanelText(3, QStringLiteral("ignored"));
     QCOMPARE(form.statusPanelText(1), QStringLiteral(" Status: values need to be read"));
     QCOMPARE(form.statusPanelText(3), QString());
     QCOMPARE(form.statusPanelText(2), QStringLiteral("About..."));
+}
+
+void DarizFormTest::portSettingsLoadOnFirstShowAndSaveOnClose() {
+    const FormEnvironment files = environment();
+    QFile settings(files.settingsFilePath);
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[Modbus]\r\nSpeed=19200\r\nProtocol=ASCII\r\n");
+    settings.close();
+
+    TDarizForm form(m_dialogs, files);
+    form.FormCreate();
+    TModConfigForm* portSetup = form.Modbus1->ModConfigForm();
+    QCOMPARE(portSetup->windowTitle(), QStringLiteral("Port Setup"));
+    QCOMPARE(portSetup->ComSpeedComboBox->currentText(), QStringLiteral("9600"));
+    QVERIFY(portSetup->IsRtu());
+    QCOMPARE(portSetup->RTUEdit->text(), QStringLiteral("20"));
+
+    form.show();
+    QCOMPARE(portSetup->ComSpeedComboBox->currentText(), QStringLiteral("19200"));
+    QVERIFY(!portSetup->IsRtu());
+
+    portSetup->SetSpeed(2);
+    form.close();
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    const QByteArray saved = settings.readAll();
+    QVERIFY2(saved.contains("\r\nSpeed=4800\r\n"), saved.constData());
+    QVERIFY2(saved.contains("\r\nProtocol=ASCII\r\n"), saved.constData());
 }
 
 QTEST_MAIN(DarizFormTest)
