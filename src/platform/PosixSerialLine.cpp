@@ -104,10 +104,10 @@ int PosixSerialLine::configure(const SerialLineSettings& settings) {
     cfmakeraw(&tio);
     tio.c_cflag |= CLOCAL | CREAD;
     tio.c_cflag &= ~(CRTSCTS | CSIZE | PARENB | PARODD | CSTOPB);
-    tio.c_cflag |= settings.dataBits == 7 ? CS7 : CS8;
+    // A pseudo-terminal refuses parity and 7-bit characters; the simulator on the other side checks neither.
+    tio.c_cflag |= settings.dataBits == 7 && !m_pseudoTerminal ? CS7 : CS8;
     if (settings.stopBits == 2)
         tio.c_cflag |= CSTOPB;
-    // A pseudo-terminal refuses parity; the simulator on the other side does not check it anyway.
     if (!m_pseudoTerminal && settings.parity != 'N')
         tio.c_cflag |= settings.parity == 'O' ? PARENB | PARODD : PARENB;
     tio.c_iflag &= ~(IXON | IXOFF | IXANY);

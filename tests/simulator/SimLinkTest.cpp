@@ -130,6 +130,17 @@ TEST_P(SimLinkTest, IdentificationRegistersAndTheLogProbe) {
     }
 }
 
+// A pty carries neither parity nor 7-bit characters; choosing them for the simulator's port must not raise the
+// port-settings error box.
+TEST_P(SimLinkTest, SevenBitsWithParityOnThePtyRaiseNoError) {
+    start(QStringLiteral("R410-A"));
+    m_link->ClosePort();
+    constexpr int sevenBits = 1;
+    constexpr int evenParity = 1;
+    ASSERT_TRUE(m_link->OpenPort(1, BaudIndex9600, sevenBits, evenParity, 0));
+    EXPECT_EQ(read(160, 2), 410u);
+}
+
 TEST_P(SimLinkTest, ConfigurationValuesRoundTripInWriteOrder) {
     start();
     struct Case {
