@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <qdrawutil.h>
 
 StatusPanelBar::StatusPanelBar(QWidget* parent) : QWidget(parent) {
@@ -33,16 +34,50 @@ void StatusPanelBar::setBorderWidth(int width) {
     update();
 }
 
+int StatusPanelBar::panelAt(int x) const {
+    int left = 0;
+    for (int i = 0; i < m_panels.size(); ++i) {
+        if (x >= left && x < left + m_panels.at(i).width)
+            return i;
+        left += m_panels.at(i).width;
+    }
+    return -1;
+}
+
+QRect StatusPanelBar::textRect(int index) const {
+    int left = 0;
+    for (int i = 0; i < index; ++i)
+        left += m_panels.at(i).width;
+    return QRect(left, m_borderWidth, m_panels.at(index).width - 2, height() - 2 * m_borderWidth).adjusted(3, 0, -3, 0);
+}
+
+bool StatusPanelBar::isPanelTextCut(int index) const {
+    if (index < 0 || index >= m_panels.size())
+        return false;
+    return fontMetrics().horizontalAdvance(m_panels.at(index).text) > textRect(index).width();
+}
+
+bool StatusPanelBar::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const int index = panelAt(help->pos().x());
+        if (isPanelTextCut(index))
+            QToolTip::showText(help->globalPos(), m_panels.at(index).text, this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void StatusPanelBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const int top = m_borderWidth;
-    const int height = this->height() - 2 * m_borderWidth;
-    int left = 0;
-    for (const Panel& panel : m_panels) {
-        const QRect frame(left, top, panel.width - 2, height);
-        qDrawShadePanel(&painter, frame, palette(), true, 1);
-        painter.drawText(frame.adjusted(3, 0, -3, 0), int(panel.alignment | Qt::AlignVCenter), panel.text);
-        left += panel.width;
+    for (int i = 0; i < m_panels.size(); ++i) {
+        const Panel& panel = m_panels.at(i);
+        const QRect text = textRect(i);
+        qDrawShadePanel(&painter, text.adjusted(-3, 0, 3, 0), palette(), true, 1);
+        painter.drawText(text, int(panel.alignment | Qt::AlignVCenter),
+                         fontMetrics().elidedText(panel.text, Qt::ElideRight, text.width()));
     }
 }
 

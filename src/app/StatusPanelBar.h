@@ -25,6 +25,10 @@ public:
     void setPanelText(int index, const QString& text);
     // Space kept free around the panels.
     void setBorderWidth(int width);
+    // The panel under x, or -1.
+    int panelAt(int x) const;
+    // Whether a panel's text is too long for it: it is then shown shortened, and in full as the panel's tooltip.
+    bool isPanelTextCut(int index) const;
 
 signals:
     void mouseDown(int x, int y);
@@ -34,12 +38,15 @@ signals:
     void clicked();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    QRect textRect(int index) const;
+
     QList<Panel> m_panels;
     int m_borderWidth = 0;
     bool m_pressed = false;

@@ -511,6 +511,16 @@ void DarizFormTest::statusPanelsAreWritable() {
     QCOMPARE(form.statusPanelText(1), QStringLiteral(" Status: values need to be read"));
     QCOMPARE(form.statusPanelText(3), QString());
     QCOMPARE(form.statusPanelText(2), QStringLiteral("About..."));
+    QVERIFY(!form.StatusBar1->isPanelTextCut(1));
+
+    // A status longer than its panel is shown shortened and offered in full as the panel's tooltip.
+    const QString longStatus = QStringLiteral(" Status: values were not read correctly from the device. Please re-read "
+                                              "the values.");
+    form.setStatusPanelText(1, longStatus);
+    QCOMPARE(form.statusPanelText(1), longStatus);
+    QVERIFY(form.StatusBar1->isPanelTextCut(1));
+    QCOMPARE(form.StatusBar1->panelAt(310), 1);
+    QCOMPARE(form.StatusBar1->panelAt(700), 2);
 }
 
 void DarizFormTest::portSettingsLoadOnFirstShowAndSaveOnClose() {
