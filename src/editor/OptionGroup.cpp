@@ -1,8 +1,10 @@
 #include "OptionGroup.h"
 
+#include "FocusLeave.h"
+
 #include <QApplication>
 #include <QButtonGroup>
-#include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QRadioButton>
 
@@ -64,7 +66,7 @@ void OptionGroup::buttonToggled(int id, bool checked) {
 }
 
 bool OptionGroup::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut) {
+    if (event->type() == QEvent::FocusOut && focusLeavesControl(static_cast<QFocusEvent*>(event))) {
         const QWidget* now = QApplication::focusWidget();
         if (!now || !isAncestorOf(now))
             emit focusLeft();

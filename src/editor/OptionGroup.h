@@ -27,7 +27,7 @@ public:
 
 signals:
     void itemIndexChanged(int index);
-    // Focus moved from the group's buttons to a widget outside the group.
+    // Focus moved from the group's buttons to a widget outside the group (a popup or another window does not count).
     void focusLeft();
 
 protected:

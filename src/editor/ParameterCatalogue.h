@@ -68,7 +68,8 @@ struct ParameterDef {
     // Pickers: the display format.
     QString displayFormat{};
 
-    // Item labels of device transfers; an empty write label means the parameter is never written.
+    // Item labels of device transfers. An empty write label means no write names the parameter: the read-only
+    // texts (write bytes 0) are never written, the linearisation entries are written without prompts.
     QString readLabel{};
     QString writeLabel{};
     // Start register, or -1 when the parameter is not in the instrument.

@@ -1,9 +1,10 @@
 // Change handlers and the silent input checks of the parameter edits.
+#include "FocusLeave.h"
 #include "OptionGroup.h"
 #include "ParameterCatalogue.h"
 #include "ParameterPages.h"
 
-#include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -85,7 +86,7 @@ void ParameterPages::connectHandlers() {
 }
 
 bool ParameterPages::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut) {
+    if (event->type() == QEvent::FocusOut && focusLeavesControl(static_cast<QFocusEvent*>(event))) {
         const auto check = m_leaveChecks.constFind(watched);
         if (check != m_leaveChecks.constEnd())
             runLeaveCheck(static_cast<QLineEdit*>(watched), check.value());

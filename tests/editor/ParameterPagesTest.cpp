@@ -74,8 +74,8 @@ private:
         }
     }
 
-    static void leave(QWidget* widget) {
-        QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+    static void leave(QWidget* widget, Qt::FocusReason reason = Qt::TabFocusReason) {
+        QFocusEvent focusOut(QEvent::FocusOut, reason);
         QApplication::sendEvent(widget, &focusOut);
     }
 
@@ -296,6 +296,32 @@ private slots:
         QCOMPARE(label(QStringLiteral("MFactorLabel2")), QStringLiteral("0.000001"));
         leave(edit(QStringLiteral("FactorEdit2")));
         QCOMPARE(label(QStringLiteral("MFactorLabel2")), QStringLiteral("0.000000"));
+    }
+
+    // A context menu or a switch to another window interrupts an entry without ending it: the checks wait until the
+    // operator moves on to another control.
+    void checksRunOnlyWhenFocusMovesOn_data() {
+        QTest::addColumn<Qt::FocusReason>("reason");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("tab") << Qt::TabFocusReason << true;
+        QTest::newRow("mouse") << Qt::MouseFocusReason << true;
+        QTest::newRow("context menu") << Qt::PopupFocusReason << false;
+        QTest::newRow("other window") << Qt::ActiveWindowFocusReason << false;
+    }
+    void checksRunOnlyWhenFocusMovesOn() {
+        QFETCH(Qt::FocusReason, reason);
+        QFETCH(bool, checked);
+        QLineEdit* pulses = edit(QStringLiteral("FlowratePulsesEdit"));
+        pulses->setText(QString());
+        leave(pulses, reason);
+        QCOMPARE(pulses->text(), checked ? QStringLiteral("1") : QString());
+
+        apply({QStringLiteral("TotalKFactorDecimalsGroup=6"), QStringLiteral("TotalKFactorEdit=7")});
+        m_status->clear();
+        leave(find<OptionGroup>(QStringLiteral("TotalKFactorDecimalsGroup"))->button(6), reason);
+        QCOMPARE(m_pages->text(QStringLiteral("TotalKFactorEdit")),
+                 checked ? QStringLiteral("100") : QStringLiteral("7"));
+        QCOMPARE(m_status->isEmpty(), !checked);
     }
 
     void eachKFactorCheckTouchesOnlyItsOwnEdit() {
