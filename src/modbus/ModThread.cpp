@@ -245,6 +245,9 @@ void TModThread::receive(std::unique_lock<std::mutex>& lock) {
     const int error = m_line->read(m_receiveBuffer, ModbusMaxReadBytes, received);
     lock.lock();
     m_readActive = false;
+    // Cancels are only issued under the lock while a read is active: one that came after the read had ended on its
+    // own would otherwise end the next read at once.
+    m_line->discardCancel();
     m_receivedLength = received;
     lock.unlock();
     if (error != 0)

@@ -220,6 +220,10 @@ void PosixSerialLine::cancelRead() {
     }
 }
 
+void PosixSerialLine::discardCancel() {
+    drainCancel();
+}
+
 void PosixSerialLine::drainCancel() {
     char sink[16];
     while (m_cancel[0] >= 0 && ::read(m_cancel[0], sink, sizeof sink) > 0) {

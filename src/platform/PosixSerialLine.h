@@ -25,6 +25,7 @@ public:
     SerialTimeouts timeouts() const override;
     int read(std::uint8_t* buffer, int capacity, int& received) override;
     void cancelRead() override;
+    void discardCancel() override;
     int write(const std::uint8_t* data, int length, int& written) override;
     void purgeReceive() override;
 

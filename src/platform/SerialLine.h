@@ -58,6 +58,9 @@ public:
     virtual int read(std::uint8_t* buffer, int capacity, int& received) = 0;
     // Ends the read in progress at once; when none is in progress, the next read ends at once instead.
     virtual void cancelRead() = 0;
+    // Forgets a cancelRead() that came after the read it was meant for had already ended, so that it cannot end the
+    // next read. Called by the reading thread between reads. Lines whose cancel never outlives a read keep this.
+    virtual void discardCancel() {}
 
     // Writes all bytes and returns only when they have left the transmitter, so delays after a write count from
     // the real end of transmission.

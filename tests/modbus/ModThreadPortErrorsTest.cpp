@@ -2,11 +2,14 @@
 #include "ScriptedOperatorDialogs.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -20,6 +23,10 @@ public:
         int driverRts = ENOTTY;
         // Reads wait until cancelled, like a line that never goes quiet.
         bool endlessReads = false;
+        // Otherwise reads wait this long for nothing, or until cancelled.
+        int readWaitMs = 0;
+        // A cancelled read takes this long to return, as a thread woken from poll() may.
+        int cancelLagMs = 0;
     };
     explicit FakeLine(Failures failures, std::vector<bool>& rts) : m_failures(failures), m_rts(rts) {}
 
@@ -43,9 +50,22 @@ public:
     int read(std::uint8_t*, int, int& received) override {
         received = 0;
         std::unique_lock lock(m_mutex);
-        m_cancelled.wait(lock, [this] { return !m_failures.endlessReads || m_cancelPending; });
-        m_cancelPending = false;
+        const auto cancelled = [this] {
+            return m_cancelPending;
+        };
+        if (m_failures.endlessReads)
+            m_cancelled.wait(lock, cancelled);
+        else
+            m_cancelled.wait_for(lock, std::chrono::milliseconds(m_failures.readWaitMs), cancelled);
+        if (!std::exchange(m_cancelPending, false))
+            return 0;
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_failures.cancelLagMs));
         return 0;
+    }
+    void discardCancel() override {
+        const std::lock_guard lock(m_mutex);
+        m_cancelPending = false;
     }
     void cancelRead() override {
         {
@@ -146,6 +166,28 @@ TEST(PortErrors, AttemptStillReceivingAfter5000msIsGivenUp) {
     EXPECT_EQ(l.link.attemptCounter(), 1) << "not retried";
     EXPECT_TRUE(l.link.trace().endsWith(QStringLiteral("\r\nError on communications bus")));
     EXPECT_EQ(l.link.linkState(), lsIdle);
+}
+
+TEST(PortErrors, AbortedReadLeavesNoCancelBehindForTheNextTransaction) {
+    // The abort cancels the read; the handler then takes a while (a setting change reconfigures the port), and the
+    // end of the aborted transaction cancels again while the worker is still on its way out of the first read.
+    // The next transaction must still wait its whole response time-out.
+    Link l({.readWaitMs = 300, .cancelLagMs = 100});
+    ASSERT_TRUE(l.link.OpenPort(1, 3, 0, 0, 0));
+    l.link.Protocol = ModbusProtocolRtu;
+    l.link.Tries = 1;
+    QTimer::singleShot(50, [&] {
+        l.link.Abort();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    });
+    EXPECT_EQ(l.link.ReadRegisters(nullptr, 1, 2, 2), LinkFailed);
+    EXPECT_EQ(l.link.LastResult.load(), lrAborted);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(l.link.ReadRegisters(nullptr, 1, 2, 2), LinkFailed);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(l.link.LastResult.load(), lrTimedOut);
+    EXPECT_GE(elapsed, 300) << "the read ended at once on a cancel meant for the aborted one";
 }
 
 TEST(RtsControl, LinkDrivesRtsOnlyWhenTheDriverCannot) {

@@ -131,6 +131,14 @@ TEST_F(PseudoTerminal, CancelEndsAPendingReadOrTheNextOne) {
     start = Clock::now();
     EXPECT_EQ(m_line.read(buffer, 16, received), 0);
     EXPECT_LT(msSince(start), 1000);
+
+    // A cancel that came too late for its read is forgotten: the next read waits its time-out.
+    ASSERT_EQ(m_line.setTimeouts({.readInterval = 20, .readTotalConstant = 100}), 0);
+    m_line.cancelRead();
+    m_line.discardCancel();
+    start = Clock::now();
+    EXPECT_EQ(m_line.read(buffer, 16, received), 0);
+    EXPECT_GE(msSince(start), 100);
 }
 
 TEST_F(PseudoTerminal, WritesReachTheDeviceAndPurgeDropsStaleInput) {
