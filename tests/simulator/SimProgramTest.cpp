@@ -84,7 +84,7 @@ TEST_P(SimProgramSignalTest, ServesThenStopsCleanly) {
     EXPECT_TRUE(file.readAll().contains("answered addr=1 fn=3 reg=165 count=2 data=- reply=0000,10E1"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SimProgramSignalTest, ::testing::Values(SIGTERM, SIGINT));
+INSTANTIATE_TEST_SUITE_P(Signals, SimProgramSignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
 
 TEST(SimProgramTest, ServesOnAGivenDevice) {
     // A pty pair stands in for the serial device: the program opens the slave side, the test is the line.

@@ -7,9 +7,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <chrono>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <poll.h>
+#include <termios.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace sim;
 using namespace simtest;
@@ -157,6 +161,50 @@ TEST_F(SimPtyTest, RestartSilenceAndAddressChangeHoldOnTheLine) {
     EXPECT_TRUE(client.transact(rtuRead(2, 2, 1), 1, 200).empty());
     EXPECT_EQ(client.transact(rtuRead(2, 2, 9), rtuReadReplySize(2)), withCrc({9, 3, 4, 0, 0, 0x04, 0xD2}));
     EXPECT_EQ(m_simulator->line().address, 9);
+}
+
+// A pty pair stands in for a serial device: the simulator opens the slave side as its device, the test is the line.
+TEST_F(SimPtyTest, ADeviceIsSetRawWithoutFlowControlAndFollowsTheInstrumentsSpeed) {
+    const int line = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(line, 0);
+    ASSERT_EQ(grantpt(line), 0);
+    ASSERT_EQ(unlockpt(line), 0);
+    const QString devicePath = QString::fromLocal8Bit(ptsname(line));
+    // A device left with hardware flow control by an earlier program would hold every reply back.
+    const int device = ::open(ptsname(line), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(device, 0);
+    termios tio{};
+    ASSERT_EQ(tcgetattr(device, &tio), 0);
+    tio.c_cflag |= CRTSCTS;
+    ASSERT_EQ(tcsetattr(device, TCSANOW, &tio), 0);
+
+    SimulatorConfig config;
+    config.server.devicePath = devicePath;
+    start(config);
+    ASSERT_EQ(tcgetattr(device, &tio), 0);
+    EXPECT_EQ(tio.c_cflag & CRTSCTS, 0u);
+    EXPECT_EQ(cfgetospeed(&tio), static_cast<speed_t>(B9600));
+
+    auto transact = [line](const std::vector<std::uint8_t>& request, std::size_t expected) {
+        EXPECT_EQ(::write(line, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+        std::vector<std::uint8_t> reply;
+        std::uint8_t buffer[64];
+        pollfd fd{.fd = line, .events = POLLIN, .revents = 0};
+        while (reply.size() < expected && poll(&fd, 1, 2000) > 0) {
+            const ssize_t count = ::read(line, buffer, sizeof buffer);
+            if (count <= 0)
+                break;
+            reply.insert(reply.end(), buffer, buffer + count);
+        }
+        return reply;
+    };
+    EXPECT_EQ(transact(withCrc(writeAdu(1, 144, {5})), 8), withCrc({1, 16, 0, 144, 0, 1}));
+    EXPECT_EQ(transact(rtuRead(160, 1), rtuReadReplySize(1)), withCrc({1, 3, 2, 0x01, 0x9A}));
+    ASSERT_EQ(tcgetattr(device, &tio), 0);
+    EXPECT_EQ(cfgetospeed(&tio), static_cast<speed_t>(B19200)) << "the device runs at the instrument's new speed";
+    m_simulator->stop();
+    ::close(device);
+    ::close(line);
 }
 
 } // namespace

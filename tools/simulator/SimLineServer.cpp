@@ -136,11 +136,13 @@ bool LineServer::applyDeviceLine(const LineSettings& line, QString& error) {
         return false;
     }
     makeRaw(tio, line.baud());
-    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB);
+    // Hardware flow control left on by an earlier program would hold every reply back on a line without CTS.
+    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
     tio.c_cflag |= line.dataBitCount() == 7 ? CS7 : CS8;
     if (line.parity != 0)
         tio.c_cflag |= PARENB | (line.parity == 2 ? PARODD : 0);
-    if (tcsetattr(m_fd, TCSANOW, &tio) != 0) {
+    // The reply that announced new settings may still be in the output queue; it goes out at the old ones.
+    if (tcsetattr(m_fd, TCSADRAIN, &tio) != 0) {
         error = systemError(QStringLiteral("tcsetattr %1").arg(m_portPath));
         return false;
     }

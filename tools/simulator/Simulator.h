@@ -32,7 +32,8 @@ public:
     Simulator(const Simulator&) = delete;
     Simulator& operator=(const Simulator&) = delete;
 
-    /// Receives every journal entry on the serving thread. Set it before open() or start().
+    /// Receives every journal entry on the serving thread, which holds the instrument's lock meanwhile: the
+    /// callback must not call back into this Simulator. Set it before open() or start().
     void setJournalCallback(JournalCallback callback);
     /// Opens the line, the symlink and the journal file; false with `error` when one of them fails.
     bool open(QString& error);

@@ -23,8 +23,8 @@ void onStopSignal(int) {
 const char Description[] = R"(
 Simulates an R410/R412 flow-rate instrument: a Modbus slave (functions 3 and 16, RTU or ASCII) with the
 instrument's whole register map, runtime values, data logs and injectable faults. It serves on a new pseudo-terminal
-(or on --device) and prints the path a master opens as the first line on standard output once it is ready. SIGINT
-or SIGTERM stop it; the --link symlink is removed and the pseudo-terminal closed.
+(or on --device) and prints the path a master opens as the first line on standard output once it is ready. SIGINT,
+SIGTERM or SIGHUP (its terminal closed) stop it; the --link symlink is removed and the pseudo-terminal closed.
 
 Behaviour:
   Function 3 and 16 only; any other function gets exception 1, registers the model lacks exception 2, values the
@@ -33,7 +33,8 @@ Behaviour:
   bits (1271) take hold after the reply. Writing 0xA50F to register 25 restarts the instrument: it replies, stays
   silent for --restart-ms, then answers again with clock and totals kept. Writing six zero bytes to register 566
   clears the total. The totals grow by --flow-rate counts per minute. On a pseudo-terminal a request sent at another
-  speed than the instrument's is not heard (unless --any-speed); parity and 7 data bits cannot be carried by a pseudo-terminal.
+  speed than the instrument's is not heard (unless --any-speed); a pseudo-terminal carries neither parity nor 7 data
+  bits.
   -LP models answer the data-log registers 8192-8221, the clock (176, 179) and the logging settings (576-581); R412
   models the linearisation registers (13, 1024, 1038, 1039).
 
@@ -196,6 +197,7 @@ int main(int argc, char* argv[]) {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
     sim::Simulator simulator(config);
     QString error;
     if (!simulator.open(error))
