@@ -40,7 +40,11 @@ bool ConfigurationFiles::LoadDefaultFile(const QString& name) {
 ParameterFileRead ConfigurationFiles::loadDefault(const QString& name) {
     const QString path = m_environment.defaults.path(name);
     if (!QFileInfo::exists(path)) {
+        // Set as during a load, so the conversion mode goes to its factory value without the unit-reset question: a
+        // declined change would otherwise be written into the new default file and come back on every selection.
+        m_state.LoadingValues = true;
         SetFactoryValues();
+        m_state.LoadingValues = false;
         // When the file cannot be created the read below refuses, and the pages keep the factory values.
         WriteParameterFile(path, name, QStringLiteral("="), true);
     }

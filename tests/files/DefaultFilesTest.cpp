@@ -35,6 +35,7 @@ class DefaultFilesTest : public QObject {
 
 private slots:
     void firstSelectionCreatesTheFileFromFactoryValues();
+    void createdFileTakesTheFactoryModeWithoutAQuestion();
     void savedDefaultIsShownOnTheNextSelection();
     void foldersThatCannotBeWritten_data();
     void foldersThatCannotBeWritten();
@@ -69,6 +70,22 @@ void DefaultFilesTest::firstSelectionCreatesTheFileFromFactoryValues() {
     };
     for (const NamedValue& v : shown)
         QVERIFY2(pageValue(*bench.pages, v.name) == v.value, qPrintable(v.name));
+    QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
+}
+
+// Whatever mode the pages were in, the new file holds the factory mode: no question whose "No" could keep another.
+void DefaultFilesTest::createdFileTakesTheFactoryModeWithoutAQuestion() {
+    FilesTestBench bench;
+    bench.select(QStringLiteral("R410-A"));
+    applyChangedConfiguration(*bench.pages, bench.state.LoadingValues);
+    QCOMPARE(bench.pages->optionIndex(QStringLiteral("FlowmeterConversionGroup")), 0);
+
+    QVERIFY(bench.files->LoadDefaultFile(bench.state.DefaultConfigName));
+    const ProfileFile created = ProfileFile::load(bench.files->defaultFilePath(bench.state.DefaultConfigName));
+    QCOMPARE(created.readInteger(QStringLiteral("FLOWMETER"), QStringLiteral("UNITCONVERSION"), -1), 1);
+    QCOMPARE(bench.pages->optionIndex(QStringLiteral("FlowmeterConversionGroup")), 1);
+    QCOMPARE(bench.state.ConfirmedConversion, 1);
+    QVERIFY(!bench.state.LoadingValues);
     QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
 }
 

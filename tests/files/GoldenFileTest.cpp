@@ -69,8 +69,6 @@ void GoldenFileTest::createdDefaultFileHoldsTheFactoryValues() {
     FilesTestBench bench;
     bench.select(QStringLiteral("R410-A"));
     applyChangedConfiguration(*bench.pages, bench.state.LoadingValues);
-    // Leaving "Hand" for the factory "Auto volume" asks first.
-    bench.dialogs.expectMessage(FilesTestBench::conversionQuestion(), DialogButton::Yes);
 
     QVERIFY(bench.files->LoadDefaultFile(bench.state.DefaultConfigName));
     const QString created = QDir(bench.programFolder).filePath(QStringLiteral("R410-A_000000_dft.ini"));
