@@ -92,6 +92,9 @@ public:
     LinkStateCode linkState() const { return static_cast<LinkStateCode>(m_linkState.load()); }
     PortRunStateCode portRunState() const { return static_cast<PortRunStateCode>(m_portRunState.load()); }
     int portNumber() const { return m_portNumber; }
+    // Why the last OpenPort could not open its device, as an errno value (ENODEV: the COM number maps to no device);
+    // 0 after a successful open. OpenPort itself stays silent; the command-line probe tells the technician.
+    int openError() const { return m_openError; }
     bool isPortOpen() const { return m_portOpen.load(); }
     int baudIndex() const { return m_baudIndex; }
     int dataBitsCode() const { return m_dataBits; }
@@ -187,6 +190,7 @@ private:
     SerialTimeouts m_savedTimeouts{};
     SerialLineSettings m_appliedSettings{};
     int m_portNumber = 0;
+    int m_openError = 0;
     int m_baudIndex = 3;
     int m_dataBits = 0;
     int m_parity = 0;

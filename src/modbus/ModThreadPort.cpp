@@ -50,7 +50,8 @@ bool TModThread::OpenPort(int port, int baudIndex, int dataBits, int parity, int
     m_parity = parity;
     m_stopBits = stopBits;
     const QString path = m_resolver.devicePath(port);
-    if (path.isEmpty() || m_line->open(path.toStdString()) != 0)
+    m_openError = path.isEmpty() ? ENODEV : m_line->open(path.toStdString());
+    if (m_openError != 0)
         return false;
     m_savedTimeouts = m_line->timeouts();
     ManualRts = m_line->enableDriverRts() != 0;

@@ -25,7 +25,9 @@ QString probeUsage() {
         "                   [--protocol rtu|ascii] [--baud B] [--parity none|even|odd] [--data-bits 7|8]\n"
         "                   [--stop-bits 1|2] [--address A] [--tries T] [--timeout MS] [--rtu-timeout MS] [--trace]\n"
         "Reads or writes N bytes (least significant first) at holding register R of slave A and prints the value\n"
-        "and the link's last result. Exit code 0 on success, 2 when the link fails, 64 on bad arguments.\n");
+        "and the link's last result. Exit code 0 on success, 2 when the link fails, 64 on bad arguments.\n"
+        "Defaults: --protocol rtu --baud 9600 --parity none --data-bits 8 --stop-bits 1 --address 1 --tries 3\n"
+        "          --timeout 500 --rtu-timeout 0 (0: the character gap that suits the baud rate).\n");
 }
 
 std::optional<ProbeOptions> parseProbeOptions(const QStringList& arguments, QString& error) {

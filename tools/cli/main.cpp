@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 // duzozar-cli: a bus probe on the program's own Modbus link, for checking wiring and for end-to-end tests.
@@ -51,7 +52,13 @@ int main(int argc, char** argv) {
     link.SetRtuTimeOut(options->rtuTimeoutMs);
     if (!link.OpenPort(comNumber, options->baudIndex, options->dataBitsCode, options->parityCode,
                        options->stopBitsCode)) {
-        std::fprintf(stderr, "duzozar-cli: cannot open %s\n", qPrintable(options->port));
+        // The technician needs the reason (no such device, permission, held by another program) and, for a COM
+        // number, the device it stands for.
+        const QString device = resolver.devicePath(comNumber);
+        const QString shown = device.isEmpty() || device == options->port
+                                  ? options->port
+                                  : QStringLiteral("%1 (%2)").arg(options->port, device);
+        std::fprintf(stderr, "duzozar-cli: cannot open %s: %s\n", qPrintable(shown), std::strerror(link.openError()));
         return ExitLinkFailure;
     }
 
@@ -64,6 +71,8 @@ int main(int argc, char** argv) {
     if (options->trace) {
         QString trace = link.trace();
         trace.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        // A lone carriage return (before "Variable Number Error") would overwrite the reply line on a terminal.
+        trace.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         std::printf("%s\n", qPrintable(trace));
     }
     if (result == LinkSuccess)

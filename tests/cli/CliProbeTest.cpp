@@ -1,0 +1,84 @@
+// The probe on a bus: what the technician reads when the port cannot be opened, and the trace as printed.
+#include "ScriptedDevice.h"
+
+#include <QProcess>
+#include <QStringList>
+#include <cerrno>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <string>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    QString output{};
+    QString errors{};
+};
+
+RunResult runCli(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(DUZOZAR_CLI_PATH), arguments);
+    process.waitForFinished(20000);
+    return {.exitCode = process.exitCode(),
+            .output = QString::fromLocal8Bit(process.readAllStandardOutput()),
+            .errors = QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+QStringList readArguments(const QString& port) {
+    return {QStringLiteral("read"),       QStringLiteral("--port"), port,
+            QStringLiteral("--register"), QStringLiteral("2"),      QStringLiteral("--bytes"),
+            QStringLiteral("2")};
+}
+
+QString refusal(const QString& shown, int error) {
+    return QStringLiteral("duzozar-cli: cannot open %1: %2\n").arg(shown, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+TEST(CliPort, RefusalNamesTheDeviceAndTheSystemsReason) {
+    int master = -1;
+    int slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    // Another program holding the port.
+    ASSERT_EQ(flock(slave, LOCK_EX | LOCK_NB), 0);
+    const QString held = QString::fromLatin1(name);
+
+    const struct {
+        QString port;
+        QString expected;
+    } cases[] = {
+        {QStringLiteral("/dev/duzozar-no-such-port"), refusal(QStringLiteral("/dev/duzozar-no-such-port"), ENOENT)},
+        {QStringLiteral("COM200"), refusal(QStringLiteral("COM200"), ENODEV)},
+        {held, refusal(held, EBUSY)},
+    };
+    for (const auto& c : cases) {
+        const RunResult run = runCli(readArguments(c.port));
+        EXPECT_EQ(run.exitCode, 2) << c.port.toStdString();
+        EXPECT_EQ(run.errors.toStdString(), c.expected.toStdString());
+    }
+    ::close(slave);
+    ::close(master);
+}
+
+TEST(CliTrace, PutsEveryTraceLineOnItsOwnLine) {
+    ScriptedDevice device;
+    // The reply names register 3 instead of 2: its failure text follows a lone carriage return in the link's trace.
+    device.script({{ScriptedDevice::rtu({0x01, 0x10, 0x00, 0x03, 0x00, 0x01})}});
+    const RunResult run =
+        runCli({QStringLiteral("write"), QStringLiteral("--port"), device.slavePath(), QStringLiteral("--register"),
+                QStringLiteral("2"), QStringLiteral("--bytes"), QStringLiteral("2"), QStringLiteral("--value"),
+                QStringLiteral("0x1234"), QStringLiteral("--tries"), QStringLiteral("1"), QStringLiteral("--trace")});
+    EXPECT_EQ(run.exitCode, 2) << run.errors.toStdString();
+    EXPECT_EQ(run.output.toStdString(), std::string("S= 01 10 00 02 00 01 02 12 34 AA C5 \n"
+                                                    "R= 01 10 00 03 00 01 F1 C9 \n"
+                                                    "Variable Number Error\n"
+                                                    "\n"
+                                                    "\n"
+                                                    "Last Result: Wrong Variable Response\n"));
+}
+
+} // namespace
