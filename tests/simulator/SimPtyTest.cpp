@@ -65,8 +65,11 @@ TEST_F(SimPtyTest, ServesOnThePtyBehindTheSymlinkAndRemovesItOnStop) {
 }
 
 TEST_F(SimPtyTest, RtuFramesEndOnSilence) {
-    start();
-    PtyClient client(m_simulator->portPath());
+    // At 1200 baud a frame ends after 29 ms of silence, well above the pauses a busy machine puts between writes.
+    SimulatorConfig config;
+    config.instrument.line.speedIndex = 0;
+    start(config);
+    PtyClient client(m_simulator->portPath(), 1200);
     ASSERT_TRUE(client.isOpen());
     const std::vector<std::uint8_t> request = rtuRead(2, 2);
 
@@ -77,7 +80,7 @@ TEST_F(SimPtyTest, RtuFramesEndOnSilence) {
 
     // A pause of many character times in the middle cuts the frame in two broken ones.
     client.send(std::vector<std::uint8_t>(request.begin(), request.begin() + 4));
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
     client.send(std::vector<std::uint8_t>(request.begin() + 4, request.end()));
     EXPECT_TRUE(client.receive(1, 300).empty());
     const std::vector<JournalEntry> journal = entries();
