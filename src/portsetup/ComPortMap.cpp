@@ -82,7 +82,12 @@ QList<ComPort> ComPortMap::resolve(const QList<SystemSerialPort>& systemPorts) {
         claimed << canonical;
     }
 
-    for (const SystemSerialPort& port : systemPorts) {
+    // Built-in UARTs first, so that an adapter whose kernel name sorts before theirs (ttyACM0) cannot take the
+    // numbers they have on a PC.
+    QList<SystemSerialPort> ordered = systemPorts;
+    std::stable_partition(ordered.begin(), ordered.end(),
+                          [](const SystemSerialPort& port) { return builtInNumber(port.name) != 0; });
+    for (const SystemSerialPort& port : ordered) {
         const QString canonical = QFileInfo(port.devicePath).canonicalFilePath();
         if (claimed.contains(canonical))
             continue;

@@ -43,6 +43,18 @@ TEST_F(ComPortMapTest, NumbersUartsLikeAPcAndNewAdaptersWithTheLowestFreeNumber)
     EXPECT_EQ(map.assignments(), (QMap<int, QString>{{3, byId(ftdiId)}})) << "only the adapter is remembered";
 }
 
+TEST_F(ComPortMapTest, AdapterWhoseNameSortsBeforeTheUartsLeavesThemTheirNumbers) {
+    tree.addUsbAdapter(QStringLiteral("ttyACM0"), 1, {}, QStringLiteral("Flow Interface"), {});
+    ComPortMap map;
+    const QList<ComPort> ports = resolve(map);
+
+    ASSERT_EQ(ports.size(), 4);
+    EXPECT_EQ(ports.at(0).devicePath, tree.devicePath(QStringLiteral("ttyS0")));
+    EXPECT_EQ(ports.at(1).devicePath, tree.devicePath(QStringLiteral("ttyS1")));
+    EXPECT_EQ(map.assignments(),
+              (QMap<int, QString>{{3, tree.devicePath(QStringLiteral("ttyACM0"))}, {4, byId(ftdiId)}}));
+}
+
 TEST_F(ComPortMapTest, AdapterKeepsItsNumberAcrossReplugAndRestart) {
     ComPortMap firstRun;
     resolve(firstRun);
