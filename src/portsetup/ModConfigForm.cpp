@@ -545,6 +545,10 @@ void TModConfigForm::RefreshPortList() {
     showSelectedPortDevice();
 }
 
+QString TModConfigForm::portDevice(int number) const {
+    return m_portDevices.value(m_portNames.indexOf(QStringLiteral("COM%1").arg(number)));
+}
+
 void TModConfigForm::showSelectedPortDevice() {
     ComPortComboBox->setToolTip(ComPortComboBox->currentData(Qt::ToolTipRole).toString());
 }
@@ -555,9 +559,16 @@ void TModConfigForm::LoadSettings(const QString& filePath) {
     const ProfileFile settings = ProfileFile::load(filePath);
     // The operator's port mappings first, so that the saved port can be one of them. The notices of this refresh
     // would only repeat the mappings, so they are not shown.
+    const int openPort = m_thread && m_thread->isPortOpen() ? m_thread->portNumber() : 0;
+    const QString openDevice = portDevice(openPort);
     m_portMap.loadAssignments(settings);
     RefreshPortList();
     ComportChanged->clear();
+    // The port opened at start-up may be a COM number that the mappings give to another device (the simulator's
+    // link): the link follows the number, as the setters below leave a port that is already selected alone.
+    if (openPort != 0 && portDevice(openPort) != openDevice)
+        m_thread->OpenPort(openPort, m_thread->baudIndex(), m_thread->dataBitsCode(), m_thread->parityCode(),
+                           m_thread->stopBitsCode());
 
     const auto read = [&settings](const char* key, const QString& current) {
         return settings.readString(modbusSection, QString::fromLatin1(key), current);

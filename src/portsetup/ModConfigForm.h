@@ -179,6 +179,8 @@ private:
     bool locked() const;
     void SelectPortInList(int number);
     void showSelectedPortDevice();
+    // The device path of COM number in the list of the last refresh; empty when the list has no such port.
+    QString portDevice(int number) const;
     void setPortsChangedNotice(const QString& text, const QColor& colour, const QString& detail);
     // The text of an edit as a number, or fallback when it is not one.
     static int editNumber(const QLineEdit* edit, int fallback);

@@ -50,6 +50,7 @@ private slots:
 
     void startsWithThePresetsWhenThereIsNoSettingsFile();
     void savesAndLoadsTheSettingsThroughAFile();
+    void portMappingOfTheOpenPortReopensIt();
     void loadsSettingsValues_data();
     void loadsSettingsValues();
     void lockSettingsKeepsEverythingButHandChanges();
@@ -212,6 +213,25 @@ void ModConfigFormTest::savesAndLoadsTheSettingsThroughAFile() {
     const std::lock_guard lock(m_line->mutex);
     QCOMPARE(m_line->openPath, m_tree->devicePath(QStringLiteral("ttyUSB1")));
     QVERIFY(m_line->settings == (SerialLineSettings{.baudRate = 19200, .dataBits = 7, .parity = 'E', .stopBits = 2}));
+}
+
+// At start-up the first port that opens is open before the settings are read; when the settings file gives its COM
+// number to another device (the simulator's link), the link must go to that device.
+void ModConfigFormTest::portMappingOfTheOpenPortReopensIt() {
+    m_form->SetPort(1);
+    QVERIFY(m_thread->isPortOpen());
+    const QString link = m_dir->filePath(QStringLiteral("instrument"));
+    QFile device(link);
+    QVERIFY(device.open(QIODevice::WriteOnly));
+    device.close();
+
+    m_form->LoadSettings(settingsPath("[Ports]\r\nCOM1=" + link.toLocal8Bit() + "\r\n[Modbus]\r\nPort=COM1\r\n"));
+
+    QCOMPARE(m_form->ComPortComboBox->currentText(), QStringLiteral("COM1"));
+    QVERIFY(m_thread->isPortOpen());
+    QCOMPARE(m_thread->portNumber(), 1);
+    const std::lock_guard lock(m_line->mutex);
+    QCOMPARE(m_line->openPath, link);
 }
 
 void ModConfigFormTest::loadsSettingsValues_data() {
