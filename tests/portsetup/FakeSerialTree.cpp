@@ -90,6 +90,10 @@ PtyPair::PtyPair() : m_master(posix_openpt(O_RDWR | O_NOCTTY)) {
     m_slavePath = QString::fromLocal8Bit(ptsname(m_master));
 }
 
+bool PtyPair::send(const QByteArray& bytes) const {
+    return m_master >= 0 && ::write(m_master, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size();
+}
+
 PtyPair::~PtyPair() {
     if (m_master >= 0)
         ::close(m_master);

@@ -51,6 +51,8 @@ public:
 
     bool isValid() const { return m_master >= 0; }
     QString slavePath() const { return m_slavePath; }
+    // Writes bytes to the program's side, as a device answering on the line; false when not all of them went.
+    bool send(const QByteArray& bytes) const;
 
 private:
     int m_master = -1;

@@ -182,6 +182,14 @@ void ModbusComponentTest::lampColoursByStateAndResult() {
     QCOMPARE(check(*bar, 3, red, "after a failed transaction"), QString());
     QCOMPARE(bar->panelText(1), QStringLiteral("1"));
     QCOMPARE(bar->panelText(3), QStringLiteral("Last Result: Response Timed Out"));
+
+    // The next transaction is answered (ASCII, the link's own protocol): lime again, with the one attempt it took.
+    bool sent = false;
+    QTimer::singleShot(100, bar.get(), [&] { sent = m_pty->send(":01030400000000F8\r\n"); });
+    QCOMPARE(bar->ModThread()->ReadRegisters(nullptr, bar->GetBusAddress(), 2, 4), 0);
+    QVERIFY(sent);
+    QCOMPARE(check(*bar, 1, lime, "after a successful transaction"), QString());
+    QCOMPARE(bar->panelText(1), QStringLiteral("1"));
 }
 
 void ModbusComponentTest::busAddressComesFromTheDialog() {
