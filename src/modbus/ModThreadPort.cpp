@@ -130,11 +130,15 @@ bool TModThread::ApplySettings() {
                     .stopBits = parts[3].toInt()};
     }
     if (result) {
-        if (const int error = m_line->configure(settings); error != 0) {
+        int error = m_line->configure(settings);
+        if (error == 0)
+            m_appliedSettings = settings;
+        // Opening a tty raises RTS; when the link drives it, the line rests with RTS off so the converter listens.
+        if (error == 0 && ManualRts)
+            error = m_line->setRts(false);
+        if (error != 0) {
             showSystemError("SetCommState - GetLastError", error);
             result = false;
-        } else {
-            m_appliedSettings = settings;
         }
     }
     if (result)

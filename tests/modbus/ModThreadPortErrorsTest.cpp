@@ -21,6 +21,7 @@ public:
         int configure = 0;
         int write = 0;
         int driverRts = ENOTTY;
+        int rts = 0;
         // Reads wait until cancelled, like a line that never goes quiet.
         bool endlessReads = false;
         // Otherwise reads wait this long for nothing, or until cancelled.
@@ -40,7 +41,7 @@ public:
     int enableDriverRts() override { return m_failures.driverRts; }
     int setRts(bool raised) override {
         m_rts.push_back(raised);
-        return 0;
+        return m_failures.rts;
     }
     int setTimeouts(const SerialTimeouts& timeouts) override {
         m_timeouts = timeouts;
@@ -107,12 +108,16 @@ struct Link {
 };
 
 TEST(PortErrors, RefusedLineSettingsAreShownAndThePortStaysOpen) {
-    Link l({.configure = EINVAL});
-    l.dialogs.expectMessage(systemError("SetCommState - GetLastError", EINVAL), DialogButton::Ok);
-    EXPECT_TRUE(l.link.OpenPort(1, 3, 0, 1, 0));
-    EXPECT_TRUE(l.link.isPortOpen());
-    EXPECT_EQ(l.link.linkState(), lsIdle);
-    EXPECT_TRUE(l.dialogs.problems().isEmpty()) << l.dialogs.problems().join(u'\n').toStdString();
+    for (const FakeLine::Failures failures :
+         {FakeLine::Failures{.configure = EINVAL}, FakeLine::Failures{.rts = EIO}}) {
+        Link l(failures);
+        const int error = failures.configure != 0 ? failures.configure : failures.rts;
+        l.dialogs.expectMessage(systemError("SetCommState - GetLastError", error), DialogButton::Ok);
+        EXPECT_TRUE(l.link.OpenPort(1, 3, 0, 1, 0));
+        EXPECT_TRUE(l.link.isPortOpen());
+        EXPECT_EQ(l.link.linkState(), lsIdle);
+        EXPECT_TRUE(l.dialogs.problems().isEmpty()) << l.dialogs.problems().join(u'\n').toStdString();
+    }
 }
 
 TEST(PortErrors, CodesThatNameNoSettingAreShownAsAParseError) {
@@ -196,10 +201,12 @@ TEST(RtsControl, LinkDrivesRtsOnlyWhenTheDriverCannot) {
         l.link.Protocol = ModbusProtocolRtu;
         ASSERT_TRUE(l.link.OpenPort(1, 3, 0, 0, 0));
         EXPECT_EQ(l.link.ManualRts.load(), !driverCan);
+        // Opening a tty raises RTS; when the link drives it, the line rests with RTS off between transmissions.
+        EXPECT_EQ(l.rts, driverCan ? std::vector<bool>{} : std::vector<bool>{false});
         l.link.Tries = 2;
         EXPECT_EQ(l.link.ReadRegisters(nullptr, 1, 2, 2), LinkFailed);
         EXPECT_EQ(l.link.LastResult.load(), lrTimedOut);
-        EXPECT_EQ(l.rts, driverCan ? std::vector<bool>{} : std::vector<bool>({true, false, true, false}));
+        EXPECT_EQ(l.rts, driverCan ? std::vector<bool>{} : std::vector<bool>({false, true, false, true, false}));
         EXPECT_EQ(l.link.timeouts().readInterval, driverCan ? 5u : 16u);
     }
 }
