@@ -265,10 +265,12 @@ void ParameterPages::buildUnitBoxes() {
 
 void ParameterPages::buildRuntimeRows() {
     QWidget* sheet = page(QStringLiteral("RuntimeSheet"));
-    // The page's Refresh and Clear Total buttons sit below these rows.
+    // The page's Refresh and Clear Total buttons stand to the right of these rows; the rows only show values, so
+    // clicks pass through them to whatever lies beneath.
     auto* rows = new QWidget(sheet);
     rows->setObjectName(QStringLiteral("RuntimeValuesPanel"));
-    rows->setGeometry(20, 20, 720, 180);
+    rows->setAttribute(Qt::WA_TransparentForMouseEvents);
+    rows->setGeometry(20, 20, 560, 180);
     auto* grid = new QGridLayout(rows);
     grid->setColumnStretch(3, 1);
     grid->setHorizontalSpacing(16);

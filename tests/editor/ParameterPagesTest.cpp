@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -90,6 +91,11 @@ private slots:
             m_tabs->addTab(sheet, info.caption);
         }
         m_tabs->resize(782, 430);
+        // The main window's Refresh button, placed before the pages are built as the window does.
+        auto* refresh =
+            new QPushButton(QStringLiteral("Refresh"), m_tabs->findChild<QWidget*>(QStringLiteral("RuntimeSheet")));
+        refresh->setObjectName(QStringLiteral("RefeshButton"));
+        refresh->setGeometry(600, 20, 140, 32);
         m_dialogs = std::make_unique<ScriptedOperatorDialogs>();
         m_state = std::make_unique<TDarizState>();
         m_pages = std::make_unique<ParameterPages>(m_tabs, *m_state, *m_dialogs);
@@ -443,6 +449,13 @@ private slots:
         QCOMPARE(!m_status->isEmpty(), marksModified);
         if (marksModified)
             QCOMPARE(m_status->last().first().toString(), ParameterPages::modifiedStatusText());
+    }
+
+    void runtimeRowsLeaveThePageButtonsClickable() {
+        auto* refresh = find<QPushButton>(QStringLiteral("RefeshButton"));
+        m_tabs->setCurrentWidget(refresh->parentWidget());
+        m_tabs->show();
+        QCOMPARE(refresh->parentWidget()->childAt(refresh->geometry().center()), refresh);
     }
 
     void pickersHaveNoChangeHandler() {
