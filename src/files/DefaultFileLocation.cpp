@@ -37,6 +37,12 @@ QString DefaultFileLocation::writeFolder() const {
     return m_userFolder;
 }
 
-QString DefaultFileLocation::path(const QString& configName) const {
+QString DefaultFileLocation::savePath(const QString& configName) const {
     return QDir(writeFolder()).filePath(fileName(configName));
+}
+
+QString DefaultFileLocation::path(const QString& configName) const {
+    const QString saved = savePath(configName);
+    const QString beside = QDir(m_programFolder).filePath(fileName(configName));
+    return QFileInfo::exists(saved) || !QFileInfo::exists(beside) ? saved : beside;
 }

@@ -14,8 +14,11 @@ public:
     // The file name of a configuration's defaults: name + "_dft.ini".
     static QString fileName(const QString& configName);
 
-    // Where the default file of configName is read and written: in the program's folder when a file can be created
-    // there, otherwise in the user folder (which is created on demand).
+    // Where the default file of configName is written: in the program's folder when a file can be created there,
+    // otherwise in the user folder (which is created on demand).
+    QString savePath(const QString& configName) const;
+    // Where the default file of configName is read or, when there is none, created: savePath, except that while the
+    // user folder holds no such file, one placed beside a read-only program (by whoever installed it) is read.
     QString path(const QString& configName) const;
 
     const QString& programFolder() const { return m_programFolder; }

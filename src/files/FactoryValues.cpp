@@ -52,5 +52,5 @@ ParameterFileRead ConfigurationFiles::loadDefault(const QString& name) {
 }
 
 bool ConfigurationFiles::SaveDefaultFile(const QString& name, QString* errorText) {
-    return WriteParameterFile(m_environment.defaults.path(name), name, QStringLiteral("="), true, errorText);
+    return WriteParameterFile(m_environment.defaults.savePath(name), name, QStringLiteral("="), true, errorText);
 }

@@ -4,7 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QtTest>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +33,45 @@ QString impossibleFolder(const FilesTestBench& bench, const QString& name) {
     return blocker + QStringLiteral("/folder");
 }
 
+// Keeps new files out of a folder while it lives, as an installed program's folder does: by its mode, or, for root,
+// whom modes do not stop, by the immutable attribute.
+class LockedFolder {
+public:
+    explicit LockedFolder(const QString& path) : m_path(path) {
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
+        if (locked())
+            return;
+        m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (m_fd >= 0 && ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags);
+        }
+    }
+    ~LockedFolder() {
+        if (m_fd >= 0) {
+            int flags = 0;
+            if (::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags);
+            }
+            ::close(m_fd);
+        }
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    LockedFolder(const LockedFolder&) = delete;
+    LockedFolder& operator=(const LockedFolder&) = delete;
+
+    bool locked() const {
+        QTemporaryFile probe(QDir(m_path).filePath(QStringLiteral("probe-XXXXXX")));
+        return !probe.open();
+    }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+};
+
 } // namespace
 
 class DefaultFilesTest : public QObject {
@@ -39,6 +83,7 @@ private slots:
     void savedDefaultIsShownOnTheNextSelection();
     void foldersThatCannotBeWritten_data();
     void foldersThatCannotBeWritten();
+    void defaultFileBesideAReadOnlyProgramIsLoaded();
     void defaultConfigWhileConnectedLoadsThatFirmwaresFile();
     void defaultFileOfAnotherIdentityIsNotLoaded();
     void declinedOrUnavailableDefaultConfigChangesNothing();
@@ -158,6 +203,36 @@ void DefaultFilesTest::foldersThatCannotBeWritten() {
         files.SaveDefaultButtonClick();
     }
     QVERIFY(!bench.state.LoadingValues);
+    QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
+}
+
+// A default file placed beside an installed program is the one shown until the operator saves a default of their own,
+// which goes to the user folder and is shown from then on.
+void DefaultFilesTest::defaultFileBesideAReadOnlyProgramIsLoaded() {
+    FilesTestBench bench;
+    bench.select(QStringLiteral("R410-A"));
+    const QString fileName = QStringLiteral("R410-A_000000_dft.ini");
+    const QString beside = QDir(bench.programFolder).filePath(fileName);
+    const QByteArray placed = bench.configurationBytes("[TOTAL]\r\nKFACTOR=111\r\n");
+    bench.writeFile(beside, placed);
+    const LockedFolder program(bench.programFolder);
+    if (!program.locked())
+        QSKIP("this system lets the test write into any folder");
+
+    QVERIFY(bench.files->LoadDefaultFile(bench.state.DefaultConfigName));
+    QCOMPARE(bench.pages->text(QStringLiteral("TotalKFactorEdit")), QStringLiteral("111"));
+    bench.pages->setText(QStringLiteral("TotalKFactorEdit"), QStringLiteral("222"));
+    bench.dialogs.expectMessage(question(kSaveQuestion), DialogButton::Yes);
+    bench.dialogs.expectMessage(FilesTestBench::plainMessage(QStringLiteral("Saved new default configuration for "
+                                                                            "this model.")),
+                                DialogButton::Ok);
+    bench.files->SaveDefaultButtonClick();
+    bench.pages->setText(QStringLiteral("TotalKFactorEdit"), QStringLiteral("333"));
+    QVERIFY(bench.files->LoadDefaultFile(bench.state.DefaultConfigName));
+
+    QCOMPARE(bench.pages->text(QStringLiteral("TotalKFactorEdit")), QStringLiteral("222"));
+    QVERIFY(QFile::exists(QDir(bench.userFolder).filePath(fileName)));
+    QCOMPARE(bench.readFile(beside), placed);
     QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
 }
 
