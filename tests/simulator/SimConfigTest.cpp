@@ -115,13 +115,32 @@ TEST_F(SimLogListsTest, LoadsListsWithRecordsAndGeneratedRecords) {
 }
 
 TEST_F(SimLogListsTest, ReportsUnreadableFiles) {
-    const QByteArray bad[] = {"{not json", R"({"items": []})", R"({"lists": [{"header": "x"}]})"};
+    const QByteArray longText(65, 'x');
+    const QByteArray bad[] = {
+        "{not json",
+        R"({"items": []})",
+        R"({"lists": [{"header": "x"}]})",
+        R"({"lists": [{"name": "Daily", "generate": -5}]})",
+        R"({"lists": [{"name": "Daily", "generate": "5000"}]})",
+        R"({"lists": [{"name": "Daily", "generate": 1000001}]})",
+        R"({"lists": [{"name": "Daily", "records": "r1"}]})",
+        R"({"lists": [{"name": "Daily", "records": [1]}]})",
+        R"({"lists": [{"name": "Daily", "header": 7}]})",
+        R"({"lists": [{"name": "Daily", "records": [")" + longText + R"("]}]})",
+        R"({"lists": [{"name": "Daily", "header": ")" + longText + R"("}]})",
+        R"({"lists": [{"name": "Daily", "description": ")" + longText + R"("}]})",
+    };
     for (const QByteArray& content : bad) {
         QString error;
         EXPECT_FALSE(loadLogLists(writeFile(content), error)) << content.constData();
         EXPECT_FALSE(error.isEmpty());
     }
+    // A text that fills the 32 registers exactly is served whole.
     QString error;
+    const auto full = loadLogLists(
+        writeFile(R"({"lists": [{"name": "Daily", "records": [")" + QByteArray(64, 'x') + R"("]}]})"), error);
+    ASSERT_TRUE(full) << error.toStdString();
+    EXPECT_EQ((*full)[0].records[0].size(), 64);
     EXPECT_FALSE(loadLogLists(m_dir.filePath(QStringLiteral("missing.json")), error));
     EXPECT_TRUE(error.contains(QStringLiteral("missing.json")));
 }

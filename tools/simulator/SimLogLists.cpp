@@ -34,6 +34,55 @@ std::vector<LogList> defaultLogLists() {
     };
 }
 
+namespace {
+
+constexpr int MaxTextBytes = 2 * LogTextRegisters;
+constexpr int MaxGeneratedRecords = 1000000;
+
+// A text of the list as the instrument serves it; false when it is not a string or does not fit one read.
+bool textField(const QJsonObject& object, const char* key, QByteArray& text) {
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (value.isUndefined()) {
+        text.clear();
+        return true;
+    }
+    text = value.toString().toLatin1();
+    return value.isString() && text.size() <= MaxTextBytes;
+}
+
+// Reads one list; an empty result means success, otherwise it says what is wrong.
+QString readList(const QJsonObject& object, LogList& list) {
+    if (!object.value(QStringLiteral("name")).isString())
+        return QStringLiteral("has no \"name\"");
+    list.name = object.value(QStringLiteral("name")).toString().toLatin1();
+    if (!textField(object, "description", list.description) || !textField(object, "header", list.header))
+        return QStringLiteral("has a \"description\" or \"header\" that is not a text of at most %1 characters")
+            .arg(MaxTextBytes);
+    if (list.name.leftJustified(16, ' ').size() + list.description.size() > MaxTextBytes)
+        return QStringLiteral("has a name and description longer than %1 characters together").arg(MaxTextBytes);
+    const QJsonValue records = object.value(QStringLiteral("records"));
+    if (!records.isUndefined() && !records.isArray())
+        return QStringLiteral("has \"records\" that are not a list");
+    for (const QJsonValue& record : records.toArray()) {
+        list.records.push_back(record.toString().toLatin1());
+        if (!record.isString() || list.records.back().size() > MaxTextBytes)
+            return QStringLiteral("has record %1 that is not a text of at most %2 characters")
+                .arg(list.records.size())
+                .arg(MaxTextBytes);
+    }
+    const QJsonValue generate = object.value(QStringLiteral("generate"));
+    if (generate.isUndefined())
+        return {};
+    const double count = generate.toDouble(-1);
+    if (!generate.isDouble() || count < 0 || count > MaxGeneratedRecords || count != static_cast<int>(count))
+        return QStringLiteral("has \"generate\" that is not a number from 0 to %1").arg(MaxGeneratedRecords);
+    for (QByteArray& record : generateLogRecords(static_cast<int>(count)))
+        list.records.push_back(std::move(record));
+    return {};
+}
+
+} // namespace
+
 std::optional<std::vector<LogList>> loadLogLists(const QString& path, QString& error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -53,20 +102,12 @@ std::optional<std::vector<LogList>> loadLogLists(const QString& path, QString& e
     }
     std::vector<LogList> lists;
     for (const QJsonValue& item : listsValue.toArray()) {
-        const QJsonObject object = item.toObject();
-        if (!object.value(QStringLiteral("name")).isString()) {
-            error = QStringLiteral("%1: list %2 has no \"name\"").arg(path).arg(lists.size() + 1);
+        LogList list;
+        const QString problem = readList(item.toObject(), list);
+        if (!problem.isEmpty()) {
+            error = QStringLiteral("%1: list %2 %3").arg(path).arg(lists.size() + 1).arg(problem);
             return std::nullopt;
         }
-        LogList list{.name = object.value(QStringLiteral("name")).toString().toLatin1(),
-                     .description = object.value(QStringLiteral("description")).toString().toLatin1(),
-                     .header = object.value(QStringLiteral("header")).toString().toLatin1(),
-                     .records = {}};
-        for (const QJsonValue& record : object.value(QStringLiteral("records")).toArray())
-            list.records.push_back(record.toString().toLatin1());
-        const int generated = object.value(QStringLiteral("generate")).toInt(0);
-        for (QByteArray& record : generateLogRecords(generated))
-            list.records.push_back(std::move(record));
         lists.push_back(std::move(list));
     }
     if (lists.size() > 255) {

@@ -58,7 +58,8 @@ Log lists FILE (JSON):
               "records": ["2015-08-12;08:00:00;1234"]},
              {"name": "Empty"},
              {"name": "Long", "header": "Date;Time;Total", "generate": 5000}]}
-  Without --log-lists: "Daily" (5 records), "Events" (empty) and "Long" (5000 records).
+  A header or record holds at most 64 characters, so does the name padded to 16 with the description; "generate"
+  is 0..1000000. Without --log-lists: "Daily" (5 records), "Events" (empty) and "Long" (5000 records).
 
 Journal FILE: one line per received frame, flushed at once:
   <ISO time> <answered|unanswered|other-address|bad-frame|ignored> addr=A fn=F reg=R count=N data=<written
