@@ -53,10 +53,13 @@ private:
     QString label(const QString& name) { return find<QLabel>(name)->text(); }
 
     // Unit-type changes made as a file load makes them: without the question.
-    void loadConversion(int mode) {
+    void loadConversionWithoutRefresh(int mode) {
         m_state->LoadingValues = true;
         m_pages->setOptionIndex(QStringLiteral("FlowmeterConversionGroup"), mode);
         m_state->LoadingValues = false;
+    }
+    void loadConversion(int mode) {
+        loadConversionWithoutRefresh(mode);
         // A load ends with a refresh, which applies the mode to the unit boxes even when it did not change.
         m_pages->UpdateValues();
     }
@@ -568,6 +571,20 @@ private slots:
         QCOMPARE(m_pages->optionIndex(QStringLiteral("FlowmeterConversionGroup")), 2);
         QVERIFY(m_pages->control(QStringLiteral("TotalKFactorBox"))->isHidden());
         QVERIFY(!m_pages->control(QStringLiteral("FlowmeterUnitGroupBox"))->isHidden());
+    }
+
+    // A loaded unit outside the mode's category is replaced inside the refresh, after the unit texts were built: the
+    // labels show the replaced unit until the next refresh.
+    void replacedUnitShowsAtTheNextRefresh() {
+        loadConversion(0);
+        apply({QStringLiteral("TotalUnitGroup=7")});
+        loadConversionWithoutRefresh(1);
+        QCOMPARE(m_pages->optionIndex(QStringLiteral("TotalUnitGroup")), 1);
+        QCOMPARE(label(QStringLiteral("TotalKFactorUnitLabel")), QStringLiteral("pulses / kg "));
+        QCOMPARE(label(QStringLiteral("PulseAmountUnitLabel")), QStringLiteral("kg  / pulse"));
+        m_pages->UpdateValues();
+        QCOMPARE(label(QStringLiteral("TotalKFactorUnitLabel")), QStringLiteral("pulses / L "));
+        QCOMPARE(label(QStringLiteral("PulseAmountUnitLabel")), QStringLiteral("L  / pulse"));
     }
 
     void optionIndexesAreLimitedToTheItemList() {
