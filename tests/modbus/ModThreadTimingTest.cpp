@@ -114,7 +114,12 @@ TEST(ResultTexts, CoverEveryCode) {
     EXPECT_EQ(TModThread::resultTextOf(lrAborted, 0), QStringLiteral("Last Result: Aborted"));
     EXPECT_EQ(TModThread::resultTextOf(lrWriteException, 4),
               QStringLiteral("Last Result: Writing not possible (ErrorCode: 4)"));
+    EXPECT_EQ(TModThread::resultTextOf(lrCorruptedStructure, 0), QStringLiteral("Last Result: Corrupted Structure"));
+    EXPECT_EQ(TModThread::resultTextOf(lrWrongAddress, 0), QStringLiteral("Last Result: Wrong Address Response"));
+    EXPECT_EQ(TModThread::resultTextOf(lrWrongFunction, 0), QStringLiteral("Last Result: Wrong Function Response"));
     EXPECT_EQ(TModThread::resultTextOf(lrWrongVariable, 0), QStringLiteral("Last Result: Wrong Variable Response"));
+    EXPECT_EQ(TModThread::resultTextOf(lrWrongNumberOfBytes, 0),
+              QStringLiteral("Last Result: Wrong Number Of Bytes Response"));
     EXPECT_EQ(TModThread::resultTextOf(lrWrongLength, 0), QStringLiteral("Last Result: Wrong Response Length"));
     EXPECT_EQ(TModThread::resultTextOf(13, 0), QStringLiteral("Last Result: Unknown"));
 }
