@@ -54,10 +54,19 @@ expect() {
     fi
 }
 
+# Starts the slave and waits until it answers (a loaded machine may take a while to start Python), about 20 s at most.
 start_slave() {
     "$python" "$slave_script" "$work/slave" "$1" >"$work/slave-$1.log" 2>&1 &
     slave_pid=$!
-    sleep 1.5
+    sleep 0.5
+    for _ in $(seq 20); do
+        timeout 5 "$cli" read --port "$work/master" --protocol "$1" --register 2 --bytes 2 --tries 1 \
+            >/dev/null 2>&1 && return
+        sleep 0.2
+    done
+    echo "FAIL: the $1 slave never answered"
+    cat "$work/slave-$1.log"
+    exit 1
 }
 
 stop_slave() {
