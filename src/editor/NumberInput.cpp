@@ -14,17 +14,25 @@ qsizetype nonDigits(const QString& text) {
 } // namespace
 
 EditInputValidator::EditInputValidator(QLineEdit* edit, int maxLength, bool digitsOnly)
-    : QValidator(edit), m_maxLength(maxLength), m_digitsOnly(digitsOnly), m_accepted(edit->text()) {
+    : QValidator(edit), m_edit(edit), m_maxLength(maxLength), m_digitsOnly(digitsOnly), m_accepted(edit->text()) {
     // The line edit asks the validator after it has changed its text, so the last accepted text is kept here.
     connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { m_accepted = text; });
 }
 
 QValidator::State EditInputValidator::validate(QString& input, int&) const {
+    if (m_programSetting)
+        return Acceptable;
     if (m_digitsOnly && nonDigits(input) > nonDigits(m_accepted))
         return Invalid;
     if (m_maxLength > 0 && input.size() > m_maxLength && input.size() > m_accepted.size())
         return Invalid;
     return Acceptable;
+}
+
+void EditInputValidator::setProgramText(const QString& text) {
+    m_programSetting = true;
+    m_edit->setText(text);
+    m_programSetting = false;
 }
 
 bool CheckNumberFilter::eventFilter(QObject* watched, QEvent* event) {
@@ -51,4 +59,11 @@ void installEditInput(QLineEdit* edit, int maxLength, bool digitsOnly) {
     edit->setValidator(new EditInputValidator(edit, maxLength, digitsOnly));
     if (digitsOnly)
         edit->installEventFilter(new CheckNumberFilter(edit));
+}
+
+void setProgramText(QLineEdit* edit, const QString& text) {
+    if (auto* validator = edit->findChild<EditInputValidator*>(QString(), Qt::FindDirectChildrenOnly))
+        validator->setProgramText(text);
+    else
+        edit->setText(text);
 }

@@ -15,9 +15,16 @@ public:
 
     State validate(QString& input, int& pos) const override;
 
+    // Puts a text into the edit as the program does, without any check. Use it rather than setText: a text the
+    // validator would refuse, set directly, leaves the edit no longer undoing refused input, so the limits would
+    // stop holding for the operator.
+    void setProgramText(const QString& text);
+
 private:
+    QLineEdit* m_edit = nullptr;
     int m_maxLength = 0;
     bool m_digitsOnly = false;
+    bool m_programSetting = false;
     QString m_accepted{};
 };
 
@@ -36,3 +43,6 @@ protected:
 
 // Installs the validator and, for number edits, the key filter on the edit.
 void installEditInput(QLineEdit* edit, int maxLength, bool digitsOnly);
+
+// Sets the text of an edit from the program: through its EditInputValidator when it has one, otherwise plainly.
+void setProgramText(QLineEdit* edit, const QString& text);

@@ -335,7 +335,7 @@ QString ParameterPages::text(const QString& name) const {
 
 void ParameterPages::setText(const QString& name, const QString& text) {
     if (QLineEdit* e = edit(name))
-        e->setText(text);
+        setProgramText(e, text);
 }
 
 QTime ParameterPages::time(const QString& name) const {

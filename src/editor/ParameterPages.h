@@ -38,7 +38,8 @@ public:
     // The selected item's text.
     QString optionText(const QString& name) const;
 
-    // Number and text edits, and the derived labels (MFactorLabel1, ...) for text().
+    // Number and text edits, and the derived labels (MFactorLabel1, ...) for text(). Code that fills an edit uses
+    // setText here rather than the edit's own: the text is never cut or refused, and typing limits keep holding.
     QString text(const QString& name) const;
     void setText(const QString& name, const QString& text);
 

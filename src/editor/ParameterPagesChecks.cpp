@@ -1,5 +1,6 @@
 // Change handlers and the silent input checks of the parameter edits.
 #include "FocusLeave.h"
+#include "NumberInput.h"
 #include "OptionGroup.h"
 #include "ParameterCatalogue.h"
 #include "ParameterPages.h"
@@ -119,19 +120,19 @@ void ParameterPages::runLeaveCheck(QLineEdit* sender, LeaveCheck check) {
 
 void ParameterPages::CheckEmpty(QLineEdit* sender) {
     if (sender->text().isEmpty())
-        sender->setText(QStringLiteral("0"));
+        setProgramText(sender, QStringLiteral("0"));
     UpdateValues();
 }
 
 void ParameterPages::CheckEditZero(QLineEdit* sender) {
     if (editValue(sender) == 0)
-        sender->setText(QStringLiteral("1"));
+        setProgramText(sender, QStringLiteral("1"));
     UpdateValues();
 }
 
 void ParameterPages::CheckEditZero255(QLineEdit* sender) {
     if (editValue(sender) > 255) {
-        sender->setText(QStringLiteral("255"));
+        setProgramText(sender, QStringLiteral("255"));
         UpdateValues();
         return;
     }
@@ -146,7 +147,7 @@ void ParameterPages::checkKFactor(QLineEdit* sender, OptionGroup* decimals) {
         return;
     }
     if (editValue(sender) < minimum)
-        sender->setText(QString::number(minimum));
+        setProgramText(sender, QString::number(minimum));
     UpdateValues();
 }
 

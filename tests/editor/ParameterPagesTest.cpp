@@ -388,6 +388,14 @@ private slots:
         factor->end(false);
         QTest::keyClick(factor, Qt::Key_Backspace);
         QCOMPARE(factor->text(), QStringLiteral("1234567"));
+        // Typing stays limited after the program put in a text that the operator could not have typed.
+        m_pages->setText(QStringLiteral("FactorEdit2"), QStringLiteral("12345678"));
+        QLineEdit* longer = edit(QStringLiteral("FactorEdit2"));
+        longer->end(false);
+        QTest::keyClicks(longer, QStringLiteral("9"));
+        QApplication::clipboard()->setText(QStringLiteral("x"));
+        longer->paste();
+        QCOMPARE(longer->text(), QStringLiteral("12345678"));
 
         // Text edits take any character.
         QLineEdit* address = edit(QStringLiteral("CommunicAddressEdit"));
