@@ -6,8 +6,9 @@
 #include <exception>
 
 DuzozarApplication::DuzozarApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // Only the name: a display name would be appended by the window system to every window title, so message boxes
+    // would no longer show their own captions. The display name follows the name.
     setApplicationName(QStringLiteral("Duzozar"));
-    setApplicationDisplayName(QStringLiteral("Duzozar"));
     setApplicationVersion(QStringLiteral("%1.%2.%3.%4")
                               .arg(DUZOZAR_VERSION_MAJOR)
                               .arg(DUZOZAR_VERSION_MINOR)

@@ -30,6 +30,7 @@ class DuzozarApplicationTest : public QObject {
 private slots:
     void escapedExceptionIsShownAndTheProgramGoesOn_data();
     void escapedExceptionIsShownAndTheProgramGoesOn();
+    void displayNameFollowsTheApplicationName();
 };
 
 void DuzozarApplicationTest::escapedExceptionIsShownAndTheProgramGoesOn_data() {
@@ -71,6 +72,16 @@ void DuzozarApplicationTest::escapedExceptionIsShownAndTheProgramGoesOn() {
     application->setOperatorDialogs(nullptr);
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems().join(QLatin1Char('\n'))));
     QCOMPARE(dialogs.asked().size(), 2);
+}
+
+// The window system appends a display name of its own to every window title (" — Duzozar"), so message boxes would
+// not show their captions alone. Without one, the display name is the application's name.
+void DuzozarApplicationTest::displayNameFollowsTheApplicationName() {
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Duzozar"));
+    QCoreApplication::setApplicationName(QStringLiteral("Probe"));
+    const QString followed = QGuiApplication::applicationDisplayName();
+    QCoreApplication::setApplicationName(QStringLiteral("Duzozar"));
+    QCOMPARE(followed, QStringLiteral("Probe"));
 }
 
 int main(int argc, char** argv) {
