@@ -150,6 +150,12 @@ void TStartUpForm::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
+// The frame and the thin gaps between the labels close the about box too, so a click anywhere on it does.
+void TStartUpForm::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Label3Click();
+}
+
 bool TStartUpForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -21,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -88,6 +91,7 @@ class DarizFormTest : public QObject {
 private slots:
     void cleanup();
     void startUpShowsSplashThenHomeOnly();
+    void controlsAndPagesCarryTheirNamesAndCaptions();
     void modeControls_data();
     void modeControls();
     void offlineModeEntersAndLeaves_data();
@@ -100,9 +104,11 @@ private slots:
     void hiddenPagesCannotBeReached();
     void aboutHit_data();
     void aboutHit();
-    void aboutBoxClosesOnLabelClick();
+    void aboutBoxClosesOnAnyClick_data();
+    void aboutBoxClosesOnAnyClick();
     void statusPanelsAreWritable();
     void portSettingsLoadOnFirstShowAndSaveOnClose();
+    void portPresetsHoldWithoutSettingsFile();
 
 private:
     // Default files, the settings file and the serial ports all live in a folder of the test's own: an empty port
@@ -143,6 +149,7 @@ void DarizFormTest::startUpShowsSplashThenHomeOnly() {
         splashVisible = splash->isVisible();
         splashModeDuringStart = splash->SplashMode;
         QTest::mouseClick(splash->findChild<QLabel*>(QStringLiteral("Label1")), Qt::LeftButton);
+        QTest::mouseClick(splash, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
         QTest::keyClick(splash, Qt::Key_X);
         QTest::keyClick(splash, Qt::Key_Escape);
         survivedClickAndKey = splash->isVisible();
@@ -197,6 +204,62 @@ void DarizFormTest::startUpShowsSplashThenHomeOnly() {
     QVERIFY(form.SaveConfigButton->isHidden());
     QVERIFY(form.CommunicButton->isHidden());
     QVERIFY(problemsText(dialogs).isEmpty());
+}
+
+void DarizFormTest::controlsAndPagesCarryTheirNamesAndCaptions() {
+    struct Named {
+        const char* name = nullptr;
+        const char* caption = nullptr;
+    };
+    TDarizForm form(m_dialogs, environment());
+
+    const Named buttons[] = {
+        {.name = "DownloadButton", .caption = "Read device"},
+        {.name = "UploadButton", .caption = "Write to device"},
+        {.name = "LoadConfigButton", .caption = "Load Config."},
+        {.name = "LoadDefaultButton", .caption = "Default Config."},
+        {.name = "SaveConfigButtonNew", .caption = "Save Config."},
+        {.name = "SaveConfigButton", .caption = "Save Config."},
+        {.name = "FactoryConfigButton", .caption = "Factory Config."},
+        {.name = "SaveDefaultButton", .caption = "Save Default"},
+        {.name = "ModbusButton", .caption = "Port Setup"},
+        {.name = "RestartButton", .caption = "Restart device"},
+        {.name = "LogdataButton", .caption = "Read log data"},
+        {.name = "CommunicButton", .caption = "Communication Setup"},
+        {.name = "RefeshButton", .caption = "Refresh"},
+        {.name = "ClearTotalButton", .caption = "Clear Total"},
+    };
+    for (const Named& expected : buttons) {
+        const auto* button = form.findChild<QPushButton*>(QString::fromLatin1(expected.name));
+        QVERIFY2(button, expected.name);
+        QCOMPARE(button->text(), QString::fromLatin1(expected.caption));
+    }
+    for (const char* name : {"GroupBox1", "StatusBar1", "PageControl1", "ModelLabel", "ModelBox", "RevisionBox"})
+        QVERIFY2(form.findChild<QWidget*>(QString::fromLatin1(name)), name);
+    const QList<QGroupBox*> groups = form.page(home)->findChildren<QGroupBox*>();
+    QVERIFY(std::any_of(groups.begin(), groups.end(), [](const QGroupBox* box) {
+        return box->title() == QStringLiteral(" Offline Configuration ");
+    }));
+
+    const Named pages[] = {
+        {.name = "ConfigurationSheet", .caption = "HOME"},
+        {.name = "RuntimeSheet", .caption = "Runtime Values"},
+        {.name = "TotalSheet", .caption = "Total"},
+        {.name = "FlowrateSheet", .caption = "Flow Rate"},
+        {.name = "DisplaySheet", .caption = "Display"},
+        {.name = "FlowmeterSheet", .caption = "Flowmeter"},
+        {.name = "LinearisationSheet", .caption = "Linearization"},
+        {.name = "AnalogSheet", .caption = "Analog Output"},
+        {.name = "PulseSheet", .caption = "Pulse Output"},
+        {.name = "CommunicationSheet", .caption = "Modbus"},
+        {.name = "LogParamSheet", .caption = "Datalogging"},
+        {.name = "OthersSheet", .caption = "Others"},
+    };
+    QCOMPARE(form.PageControl1->count(), int(std::size(pages)));
+    for (int i = 0; i < form.PageControl1->count(); ++i) {
+        QCOMPARE(form.PageControl1->widget(i)->objectName(), QString::fromLatin1(pages[i].name));
+        QCOMPARE(form.PageControl1->tabText(i), QString::fromLatin1(pages[i].caption));
+    }
 }
 
 void DarizFormTest::modeControls_data() {
@@ -482,7 +545,20 @@ void DarizFormTest::aboutHit() {
     QVERIFY(form.findChildren<TStartUpForm*>().isEmpty());
 }
 
-void DarizFormTest::aboutBoxClosesOnLabelClick() {
+void DarizFormTest::aboutBoxClosesOnAnyClick_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QPoint>("at");
+    // An empty target is the box itself; a null point is the target's centre.
+    QTest::newRow("picture") << QStringLiteral("Image1") << QPoint();
+    QTest::newRow("version") << QStringLiteral("Label2") << QPoint();
+    QTest::newRow("top spacer") << QStringLiteral("Label3") << QPoint();
+    QTest::newRow("frame") << QString() << QPoint(2, 2);
+}
+
+void DarizFormTest::aboutBoxClosesOnAnyClick() {
+    QFETCH(QString, target);
+    QFETCH(QPoint, at);
+
     TDarizForm form(m_dialogs, environment());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -493,7 +569,10 @@ void DarizFormTest::aboutBoxClosesOnLabelClick() {
         if (!box)
             return;
         opened = true;
-        QTest::mouseClick(box->findChild<QLabel*>(QStringLiteral("Image1")), Qt::LeftButton);
+        QWidget* clicked = box.data();
+        if (!target.isEmpty())
+            clicked = box->findChild<QLabel*>(target);
+        QTest::mouseClick(clicked, Qt::LeftButton, Qt::NoModifier, at);
         closed = !box->isVisible();
         if (!closed)
             box->close();
@@ -548,6 +627,23 @@ void DarizFormTest::portSettingsLoadOnFirstShowAndSaveOnClose() {
     const QByteArray saved = settings.readAll();
     QVERIFY2(saved.contains("\r\nSpeed=4800\r\n"), saved.constData());
     QVERIFY2(saved.contains("\r\nProtocol=ASCII\r\n"), saved.constData());
+}
+
+void DarizFormTest::portPresetsHoldWithoutSettingsFile() {
+    FormEnvironment files = environment();
+    files.settingsFilePath = QDir(m_folder.path()).filePath(QStringLiteral("absent.ini"));
+    QVERIFY(!QFile::exists(files.settingsFilePath));
+
+    TDarizForm form(m_dialogs, files);
+    form.FormCreate();
+    form.show();
+    const TModConfigForm* portSetup = form.Modbus1->ModConfigForm();
+    QCOMPARE(portSetup->ComSpeedComboBox->currentText(), QStringLiteral("9600"));
+    QCOMPARE(portSetup->ComDatabitsComboBox->currentText(), QStringLiteral("8 bits"));
+    QCOMPARE(portSetup->ComParityComboBox->currentText(), QStringLiteral("None"));
+    QCOMPARE(portSetup->ComStopbitsComboBox->currentText(), QStringLiteral("1 bit"));
+    QVERIFY(portSetup->IsRtu());
+    QCOMPARE(portSetup->RTUEdit->text(), QStringLiteral("20"));
 }
 
 QTEST_MAIN(DarizFormTest)
