@@ -11,7 +11,8 @@ namespace {
 // Times are written in one fixed 24-hour form so that files move between machines with different regional settings.
 const QString kTimeFormat = QStringLiteral("HH:mm:ss");
 
-// A line break in a header text would start a line of its own, which could even pass for a section of the file.
+// A line break in a header text or a value (an edit takes pasted line breaks) would start a line of its own, which
+// could even pass for a section of the file.
 QString oneLine(QString text) {
     text.replace(u'\r', u' ');
     text.replace(u'\n', u' ');
@@ -55,7 +56,7 @@ bool ConfigurationFiles::WriteParameterFile(const QString& path, const QString& 
             break;
         case FileValue::Integer:
         case FileValue::Text:
-            writer.addKey(def.key, m_pages.text(def.name));
+            writer.addKey(def.key, oneLine(m_pages.text(def.name)));
             break;
         case FileValue::Time:
             writer.addKey(def.key, m_pages.time(def.name).toString(kTimeFormat));

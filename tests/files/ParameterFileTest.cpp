@@ -42,6 +42,7 @@ private slots:
     void writeIntoAMissingFolderFailsWithAReason();
     void largestAcceptedFileLoadsWithReadDefaults();
     void headerTextsCannotAddLines();
+    void pastedLineBreaksInValuesCannotAddLines();
 };
 
 void ParameterFileTest::savedConfigurationLoadsBackUnchanged() {
@@ -329,6 +330,22 @@ void ParameterFileTest::headerTextsCannotAddLines() {
     QVERIFY(bench.readFile(path).startsWith("Company name: Acme  [MODEL]  ID=R412-A_000000\r\n"
                                             "Device location: Hall 2\r\n"));
     QCOMPARE(bench.files->ReadParameterFile(path, bench.state.DefaultConfigName, false), ParameterFileRead::Loaded);
+}
+
+void ParameterFileTest::pastedLineBreaksInValuesCannotAddLines() {
+    FilesTestBench bench;
+    bench.select(QStringLiteral("R410-A"));
+    bench.pages->setText(QStringLiteral("CommunicAddressEdit"), QStringLiteral("7\r\n[MODEL]\r\nID=R412-A_000000"));
+    bench.pages->setText(QStringLiteral("OthersPasswordEdit"), QStringLiteral("1\n2"));
+    const QString path = bench.path(QStringLiteral("values.qcf"));
+    QVERIFY(bench.files->WriteParameterFile(path, bench.state.DefaultConfigName, QStringLiteral("="), false));
+
+    const QByteArray bytes = bench.readFile(path);
+    QVERIFY(bytes.contains("\r\nADDRESS        =7  [MODEL]  ID=R412-A_000000\r\n"));
+    QVERIFY(bytes.contains("\r\nPASSWORD       =1 2\r\n"));
+    QCOMPARE(sectionsOf(bytes).count(QStringLiteral("MODEL")), 1);
+    QCOMPARE(bench.files->ReadParameterFile(path, bench.state.DefaultConfigName, false), ParameterFileRead::Loaded);
+    QCOMPARE(bench.pages->text(QStringLiteral("OthersPasswordEdit")), QStringLiteral("1 2"));
 }
 
 QTEST_MAIN(ParameterFileTest)
