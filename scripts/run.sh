@@ -22,6 +22,12 @@ trap 'kill "$simulator" 2>/dev/null || true; wait "$simulator" 2>/dev/null || tr
 # The simulator prints the port it serves on once it is ready.
 for _ in $(seq 50); do
     [ -s "$demo/simulator.out" ] && break
+    kill -0 "$simulator" 2>/dev/null || break
     sleep 0.1
 done
+# Without the simulator the program would start with no instrument and no hint why; its own error is on stderr.
+if ! kill -0 "$simulator" 2>/dev/null; then
+    echo "run.sh: the instrument simulator did not start" >&2
+    exit 1
+fi
 "$demo/duzozar"
