@@ -82,6 +82,9 @@ TModConfigForm::TModConfigForm(TModThread* thread, QWidget* owner, SerialPortRoo
     layout->addWidget(MiscellaneousBox);
     layout->addStretch();
     layout->addWidget(CloseButton, 0, Qt::AlignHCenter);
+    // Enter only ends an entry here: no button is the dialog's default, so none releases the port or hides the dialog.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(false);
     // The layout's own height wins where the platform's fonts need more than the designed client area.
     setFixedSize(294, std::max(484, sizeHint().height()));
     connectHandlers();

@@ -61,6 +61,7 @@ private slots:
     void placesTheDialogBesideTheReferenceWindow();
     void portListReportsNewAndRemovedPorts();
     void editsFallBackToThePosition();
+    void enterInAnEditPressesNoButton();
     void refreshFromThreadShowsTheThreadsState();
     void withoutAThreadTheStatusSaysSo();
     void opensTheSimulatorsPort();
@@ -479,6 +480,19 @@ void ModConfigFormTest::editsFallBackToThePosition() {
 
     m_form->RTUUpDown->setPosition(20000);
     QCOMPARE(m_form->RTUEdit->text(), QStringLiteral("9999"));
+}
+
+// Enter ends an entry; it must not release the port or hide the dialog through a button that happens to be default.
+void ModConfigFormTest::enterInAnEditPressesNoButton() {
+    m_form->SetPort(1);
+    m_form->show();
+    for (QLineEdit* edit : {m_form->BusAddressEdit, m_form->ResponseEdit, m_form->RTUEdit}) {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClick(edit, Qt::Key_Enter);
+        QVERIFY2(m_thread->isPortOpen(), qPrintable(edit->objectName()));
+        QVERIFY2(m_form->isVisible(), qPrintable(edit->objectName()));
+    }
 }
 
 void ModConfigFormTest::refreshFromThreadShowsTheThreadsState() {
