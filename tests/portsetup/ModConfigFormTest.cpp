@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -48,6 +49,8 @@ private slots:
     void init();
     void cleanup();
 
+    void controlsCarryTheirTexts_data();
+    void controlsCarryTheirTexts();
     void startsWithThePresetsWhenThereIsNoSettingsFile();
     void savesAndLoadsTheSettingsThroughAFile();
     void portMappingOfTheOpenPortReopensIt();
@@ -141,6 +144,94 @@ QString ModConfigFormTest::settingsPath(const QByteArray& content) {
             file.write(content);
     }
     return path;
+}
+
+// What the operator reads, by control: "items" are a list's entries joined by "|", "range" an up-down's limits.
+void ModConfigFormTest::controlsCarryTheirTexts_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QString>("expected");
+
+    QStringList comItems{QStringLiteral("<< None selected >>")};
+    for (int i = 1; i <= 10; ++i)
+        comItems << QStringLiteral("COM%1").arg(i);
+    const std::tuple<const char*, const char*, QString> rows[] = {
+        {"CommunicationBox", "title", QStringLiteral(" Communication setup ")},
+        {"Label8", "text", QStringLiteral("COM-port:")},
+        {"AllPortsCheckBox", "text", QStringLiteral("show all")},
+        {"AllPortsCheckBox", "toolTip", QStringLiteral("If your port does not show, select this option.")},
+        {"ComPortComboBox", "items", comItems.join(u'|')},
+        {"Label9", "text", QStringLiteral("Bits per second:")},
+        {"ComSpeedComboBox", "items", QStringLiteral("1200|2400|4800|9600|14400|19200|38400|57600|115200")},
+        {"ComSpeedComboBox", "currentText", QStringLiteral("9600")},
+        {"Label10", "text", QStringLiteral("Data bits:")},
+        {"ComDatabitsComboBox", "items", QStringLiteral("8 bits|7 bits")},
+        {"Label11", "text", QStringLiteral("Parity:")},
+        {"ComParityComboBox", "items", QStringLiteral("None|Even|Odd")},
+        {"Label12", "text", QStringLiteral("Stop bits:")},
+        {"ComStopbitsComboBox", "items", QStringLiteral("1 bit|2 bits")},
+        {"SpecialButton", "text", QStringLiteral("Special")},
+        {"SettingsEdit", "text", QStringLiteral("2400,N,8,1")},
+        {"SettingsEdit", "toolTip", QStringLiteral("speed,parity,bits/byte,stopbits")},
+        {"ReleaseButton", "text", QStringLiteral("Release")},
+        {"ConnectButton", "text", QStringLiteral("Connect")},
+        {"PortsChangedLabel", "text", QStringLiteral("Ports-list changed:")},
+        {"ComportStatusPanel0", "text", QStringLiteral("Status: ")},
+        {"ComportStatusPanel1", "text", QStringLiteral("Settings: ")},
+        {"ModbusBox", "title", QStringLiteral(" Modbus setup ")},
+        {"Label6", "text", QStringLiteral("Protocol")},
+        {"ProtocolASCIIRadio", "text", QStringLiteral("ASCII")},
+        {"ProtocolASCIIRadio", "toolTip", QStringLiteral("ASCII (Character terminated)")},
+        {"ProtocolRTURadio", "text", QStringLiteral("RTU")},
+        {"ProtocolRTURadio", "toolTip", QStringLiteral("RTU (Time-out terminated)")},
+        {"BusAddressLabel", "text", QStringLiteral("Slave address")},
+        {"BusAddressUpDown", "range", QStringLiteral("1..255")},
+        {"BusAddressEdit", "text", QStringLiteral("1")},
+        {"Label5", "text", QStringLiteral("Number of tries")},
+        {"RetriesUpDown", "range", QStringLiteral("1..10")},
+        {"RetriesEdit", "text", QStringLiteral("3")},
+        {"RetriesEdit", "readOnly", QStringLiteral("true")},
+        {"Label4", "text", QStringLiteral("No response timeout (msec)")},
+        {"ResponseUpDown", "range", QStringLiteral("1..9999")},
+        {"ResponseEdit", "text", QStringLiteral("500")},
+        {"ResponseEdit", "maxLength", QStringLiteral("4")},
+        {"Label7", "text", QStringLiteral("RTU time-out (msec, 0 for default)")},
+        {"RTUUpDown", "range", QStringLiteral("0..9999")},
+        {"RTUEdit", "text", QStringLiteral("0")},
+        {"RTUEdit", "maxLength", QStringLiteral("4")},
+        {"MiscellaneousBox", "title", QStringLiteral(" Miscellaneous ")},
+        {"LockCheckBox", "text", QStringLiteral("&Lock settings")},
+        {"OnTopCheckBox", "text", QStringLiteral("&Always on top")},
+        {"TN700ProtocolCheckBox", "text", QStringLiteral("&TN700 Mode")},
+        {"CloseButton", "text", QStringLiteral("&Close")},
+    };
+    for (const auto& [control, property, expected] : rows)
+        QTest::addRow("%s %s", control, property) << QString::fromLatin1(control) << QByteArray(property) << expected;
+}
+
+void ModConfigFormTest::controlsCarryTheirTexts() {
+    QFETCH(QString, control);
+    QFETCH(QByteArray, property);
+    QFETCH(QString, expected);
+    // Without a thread nothing refreshes the controls, so they show what they are created with.
+    const TModConfigForm form(nullptr, nullptr, m_tree->roots());
+    QCOMPARE(form.objectName(), QStringLiteral("ModConfigForm"));
+    const QObject* object = form.findChild<QObject*>(control);
+    QVERIFY(object);
+
+    QString seen;
+    if (const auto* list = qobject_cast<const QComboBox*>(object); list && property == "items") {
+        QStringList items;
+        for (int i = 0; i < list->count(); ++i)
+            items << list->itemText(i);
+        seen = items.join(u'|');
+    } else if (const auto* upDown = qobject_cast<const UpDownControl*>(object)) {
+        seen = QStringLiteral("%1..%2").arg(upDown->minimum()).arg(upDown->maximum());
+    } else {
+        QVERIFY(object->property(property.constData()).isValid());
+        seen = object->property(property.constData()).toString();
+    }
+    QCOMPARE(seen, expected);
 }
 
 void ModConfigFormTest::startsWithThePresetsWhenThereIsNoSettingsFile() {
