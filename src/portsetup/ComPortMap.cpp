@@ -82,11 +82,13 @@ QList<ComPort> ComPortMap::resolve(const QList<SystemSerialPort>& systemPorts) {
         claimed << canonical;
     }
 
-    // Built-in UARTs first, so that an adapter whose kernel name sorts before theirs (ttyACM0) cannot take the
-    // numbers they have on a PC.
+    // Built-in UARTs whose number is free first, so that no new port takes the number they have on a PC: neither an
+    // adapter whose kernel name sorts before theirs (ttyACM0) nor a UART whose own number a mapping took.
     QList<SystemSerialPort> ordered = systemPorts;
-    std::stable_partition(ordered.begin(), ordered.end(),
-                          [](const SystemSerialPort& port) { return builtInNumber(port.name) != 0; });
+    std::stable_partition(ordered.begin(), ordered.end(), [&used](const SystemSerialPort& port) {
+        const int number = builtInNumber(port.name);
+        return number != 0 && !used.contains(number);
+    });
     for (const SystemSerialPort& port : ordered) {
         const QString canonical = QFileInfo(port.devicePath).canonicalFilePath();
         if (claimed.contains(canonical))

@@ -55,6 +55,21 @@ TEST_F(ComPortMapTest, AdapterWhoseNameSortsBeforeTheUartsLeavesThemTheirNumbers
               (QMap<int, QString>{{3, tree.devicePath(QStringLiteral("ttyACM0"))}, {4, byId(ftdiId)}}));
 }
 
+TEST_F(ComPortMapTest, UartDisplacedByAMappingLeavesTheOtherUartsTheirNumbers) {
+    // The operator's own port, one the system does not report as hardware, mapped onto ttyS0's number.
+    tree.addVirtualTty(QStringLiteral("tty1"));
+    ComPortMap map;
+    map.loadAssignments(
+        ProfileFile::fromBytes("[Ports]\r\nCOM1=" + tree.devicePath(QStringLiteral("tty1")).toLocal8Bit() + "\r\n"));
+    const QList<ComPort> ports = resolve(map);
+
+    ASSERT_EQ(ports.size(), 4);
+    EXPECT_EQ(ports.at(1),
+              (ComPort{.number = 2, .devicePath = tree.devicePath(QStringLiteral("ttyS1")), .description = {}}));
+    EXPECT_EQ(ports.at(2),
+              (ComPort{.number = 3, .devicePath = tree.devicePath(QStringLiteral("ttyS0")), .description = {}}));
+}
+
 TEST_F(ComPortMapTest, AdapterKeepsItsNumberAcrossReplugAndRestart) {
     ComPortMap firstRun;
     resolve(firstRun);
