@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Starts the real program with no display, from a folder of its own (its settings and default files live beside it),
+# and checks that it comes up and keeps running: a crash during start-up ends it early.
+set -u
+program=$1
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+cp "$program" "$folder/duzozar"
+
+QT_QPA_PLATFORM=offscreen timeout --signal=TERM 4 "$folder/duzozar" >"$folder/output" 2>&1
+status=$?
+if [ "$status" -ne 124 ]; then
+    echo "duzozar ended by itself with status $status; its output:"
+    cat "$folder/output"
+    exit 1
+fi
+echo "duzozar started and was still running after 4 s"
