@@ -20,6 +20,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstring>
 #include <tuple>
 
 namespace {
@@ -458,8 +459,19 @@ void TModConfigForm::UpdateComportStatus() {
         return;
     }
     m_statusPanels[1]->setText(QStringLiteral("Settings: ") + m_thread->GetSettingsText());
-    m_statusPanels[0]->setText(m_thread->isPortOpen() ? QStringLiteral("Status: Connected.")
-                                                      : QStringLiteral("Status: Not connected."));
+    const bool open = m_thread->isPortOpen();
+    m_statusPanels[0]->setText(open ? QStringLiteral("Status: Connected.") : QStringLiteral("Status: Not connected."));
+    // A port that would not open shows no message; its reason (most often no rights to the device) is the status's
+    // tooltip, so the technician can find it.
+    const int port = m_thread->portNumber();
+    const int error = open || port == 0 ? 0 : m_thread->openError();
+    QString reason;
+    if (error != 0) {
+        const QString device = portDevice(port);
+        reason = QStringLiteral("COM%1: ").arg(port) + (device.isEmpty() ? QString() : device + QStringLiteral(": ")) +
+                 QString::fromLocal8Bit(std::strerror(error));
+    }
+    m_statusPanels[0]->setToolTip(reason);
 }
 
 QString TModConfigForm::comportStatusText(int panel) const {

@@ -67,6 +67,7 @@ private slots:
     void enterInAnEditPressesNoButton();
     void refreshFromThreadShowsTheThreadsState();
     void withoutAThreadTheStatusSaysSo();
+    void aPortThatDoesNotOpenSaysWhy();
     void opensTheSimulatorsPort();
 
 private:
@@ -615,6 +616,25 @@ void ModConfigFormTest::withoutAThreadTheStatusSaysSo() {
     QCOMPARE(form.ComPortComboBox->itemText(10), QStringLiteral("COM10"));
     form.ConnectButton->click();
     QCOMPARE(form.comportStatusText(0), QStringLiteral("Status: No Modbus thread."));
+}
+
+// The panel keeps its text; the reason the system gave is offered where the technician looks for it.
+void ModConfigFormTest::aPortThatDoesNotOpenSaysWhy() {
+    m_form->SetPort(2);
+    QVERIFY(m_thread->isPortOpen());
+    const QString device = m_tree->devicePath(QStringLiteral("ttyUSB1"));
+    QVERIFY(QFile::remove(device));
+
+    m_form->ConnectButton->click();
+
+    QVERIFY(!m_thread->isPortOpen());
+    const QLabel* status = m_form->findChild<QLabel*>(QStringLiteral("ComportStatusPanel0"));
+    QVERIFY(status);
+    QCOMPARE(status->text(), QStringLiteral("Status: Not connected."));
+    QCOMPARE(status->toolTip(), QStringLiteral("COM2: ") + device + QStringLiteral(": No such file or directory"));
+
+    m_form->ReleaseButton->click();
+    QCOMPARE(status->toolTip(), QString());
 }
 
 void ModConfigFormTest::opensTheSimulatorsPort() {
