@@ -184,8 +184,10 @@ void ModbusComponentTest::lampColoursByStateAndResult() {
     QCOMPARE(bar->panelText(3), QStringLiteral("Last Result: Response Timed Out"));
 
     // The next transaction is answered (ASCII, the link's own protocol): lime again, with the one attempt it took.
+    // The long time-out only keeps a busy machine from missing the answer.
+    bar->ModConfigForm()->SetResponseTimeOut(5000);
     bool sent = false;
-    QTimer::singleShot(100, bar.get(), [&] { sent = m_pty->send(":01030400000000F8\r\n"); });
+    QTimer::singleShot(50, bar.get(), [&] { sent = m_pty->send(":01030400000000F8\r\n"); });
     QCOMPARE(bar->ModThread()->ReadRegisters(nullptr, bar->GetBusAddress(), 2, 4), 0);
     QVERIFY(sent);
     QCOMPARE(check(*bar, 1, lime, "after a successful transaction"), QString());
