@@ -1,23 +1,9 @@
-#include <QProcess>
+#include "CliRun.h"
+
 #include <QStringList>
 #include <gtest/gtest.h>
 
 namespace {
-
-struct RunResult {
-    int exitCode = -1;
-    QString output{};
-    QString errors{};
-};
-
-RunResult runCli(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(DUZOZAR_CLI_PATH), arguments);
-    process.waitForFinished(20000);
-    return {.exitCode = process.exitCode(),
-            .output = QString::fromLocal8Bit(process.readAllStandardOutput()),
-            .errors = QString::fromLocal8Bit(process.readAllStandardError())};
-}
 
 QStringList words(const char* text) {
     return QString::fromLatin1(text).split(u' ', Qt::SkipEmptyParts);
@@ -31,7 +17,7 @@ struct BadArguments {
 class CliArguments : public testing::TestWithParam<BadArguments> {};
 
 TEST_P(CliArguments, AreRefusedWithUsageAndCode64) {
-    const RunResult run = runCli(words(GetParam().arguments));
+    const CliRun run = runCli(words(GetParam().arguments));
     EXPECT_EQ(run.exitCode, 64);
     EXPECT_TRUE(run.errors.contains(QString::fromLatin1(GetParam().complaint))) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral("usage: duzozar-cli read|write"))) << run.errors.toStdString();
@@ -64,7 +50,7 @@ const BadArguments badArguments[] = {
 INSTANTIATE_TEST_SUITE_P(Probe, CliArguments, testing::ValuesIn(badArguments));
 
 TEST(CliPort, ThatCannotBeOpenedIsALinkFailure) {
-    const RunResult run = runCli(words("read --port /dev/duzozar-no-such-port --register 2 --bytes 2"));
+    const CliRun run = runCli(words("read --port /dev/duzozar-no-such-port --register 2 --bytes 2"));
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.errors.contains(QStringLiteral("cannot open /dev/duzozar-no-such-port")));
 }

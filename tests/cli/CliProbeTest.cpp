@@ -1,7 +1,7 @@
 // The probe on a bus: what the technician reads when the port cannot be opened, and the trace as printed.
+#include "CliRun.h"
 #include "ScriptedDevice.h"
 
-#include <QProcess>
 #include <QStringList>
 #include <cerrno>
 #include <cstring>
@@ -12,21 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct RunResult {
-    int exitCode = -1;
-    QString output{};
-    QString errors{};
-};
-
-RunResult runCli(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(DUZOZAR_CLI_PATH), arguments);
-    process.waitForFinished(20000);
-    return {.exitCode = process.exitCode(),
-            .output = QString::fromLocal8Bit(process.readAllStandardOutput()),
-            .errors = QString::fromLocal8Bit(process.readAllStandardError())};
-}
 
 QStringList readArguments(const QString& port) {
     return {QStringLiteral("read"),       QStringLiteral("--port"), port,
@@ -56,7 +41,7 @@ TEST(CliPort, RefusalNamesTheDeviceAndTheSystemsReason) {
         {held, refusal(held, EBUSY)},
     };
     for (const auto& c : cases) {
-        const RunResult run = runCli(readArguments(c.port));
+        const CliRun run = runCli(readArguments(c.port));
         EXPECT_EQ(run.exitCode, 2) << c.port.toStdString();
         EXPECT_EQ(run.errors.toStdString(), c.expected.toStdString());
     }
@@ -68,7 +53,7 @@ TEST(CliTrace, PutsEveryTraceLineOnItsOwnLine) {
     ScriptedDevice device;
     // The reply names register 3 instead of 2: its failure text follows a lone carriage return in the link's trace.
     device.script({{ScriptedDevice::rtu({0x01, 0x10, 0x00, 0x03, 0x00, 0x01})}});
-    const RunResult run =
+    const CliRun run =
         runCli({QStringLiteral("write"), QStringLiteral("--port"), device.slavePath(), QStringLiteral("--register"),
                 QStringLiteral("2"), QStringLiteral("--bytes"), QStringLiteral("2"), QStringLiteral("--value"),
                 QStringLiteral("0x1234"), QStringLiteral("--tries"), QStringLiteral("1"), QStringLiteral("--trace")});
