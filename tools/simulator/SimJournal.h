@@ -21,17 +21,17 @@ enum class JournalEvent : std::uint8_t {
 
 /// One received frame and the instrument's reply.
 struct JournalEntry {
-    QDateTime time;
+    QDateTime time{};
     JournalEvent event{JournalEvent::Answered};
     std::uint8_t address{};
     std::uint8_t function{};
     std::uint16_t reg{};
     std::uint16_t count{};
-    std::vector<std::uint16_t> data;  // registers written by function 16
-    std::vector<std::uint16_t> reply; // registers returned by function 3
-    int exception{0};                 // exception code of the reply, 0 for a normal reply
-    QString fault;                    // fault kind applied, empty for none
-    QString note;                     // why a frame was ignored or refused
+    std::vector<std::uint16_t> data{};  // registers written by function 16
+    std::vector<std::uint16_t> reply{}; // registers returned by function 3
+    int exception{0};                   // exception code of the reply, 0 for a normal reply
+    QString fault{};                    // fault kind applied, empty for none
+    QString note{};                     // why a frame was ignored or refused
 };
 
 /// One line of the journal file:

@@ -44,17 +44,7 @@ bool Slave::restarting() const {
 }
 
 void Slave::noteIgnored(const QString& why) {
-    m_journal.record(JournalEntry{.time = QDateTime::currentDateTime(),
-                                  .event = JournalEvent::Ignored,
-                                  .address = 0,
-                                  .function = 0,
-                                  .reg = 0,
-                                  .count = 0,
-                                  .data = {},
-                                  .reply = {},
-                                  .exception = 0,
-                                  .fault = {},
-                                  .note = why});
+    m_journal.record(JournalEntry{.time = QDateTime::currentDateTime(), .event = JournalEvent::Ignored, .note = why});
 }
 
 std::optional<std::vector<std::uint8_t>> Slave::unframe(const std::uint8_t* frame, int length) const {
@@ -89,17 +79,7 @@ std::vector<std::uint8_t> Slave::frameReply(std::vector<std::uint8_t> adu, bool 
 }
 
 std::optional<Outgoing> Slave::onFrame(const std::uint8_t* frame, int length) {
-    JournalEntry entry{.time = QDateTime::currentDateTime(),
-                       .event = JournalEvent::Answered,
-                       .address = 0,
-                       .function = 0,
-                       .reg = 0,
-                       .count = 0,
-                       .data = {},
-                       .reply = {},
-                       .exception = 0,
-                       .fault = {},
-                       .note = {}};
+    JournalEntry entry{.time = QDateTime::currentDateTime(), .event = JournalEvent::Answered};
     if (restarting() || m_line.mode == ModeOff) {
         noteIgnored(restarting() ? QStringLiteral("restarting") : QStringLiteral("Modbus switched off"));
         return std::nullopt;
