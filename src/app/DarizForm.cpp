@@ -295,6 +295,8 @@ void TDarizForm::UpdateModeControls() {
     const bool none = DeviceMode == -1;
     const bool offline = DeviceMode == 0;
     const bool connected = !none && !offline;
+    if (none)
+        m_files->closeSaveExportDialogs();
 
     OfflineButton->setText(offline ? QStringLiteral("Leave offline configuration")
                                    : QStringLiteral("Enter offline configuration"));

@@ -75,6 +75,9 @@ public:
     void SaveDefaultButtonClick();
     // "Save Config.": opens a new save/export dialog (not modal).
     void SaveConfigButtonNewClick();
+    // Closes the open save/export dialogs: once no model is selected, a save would write a file without identity
+    // that no later load accepts.
+    void closeSaveExportDialogs();
     // The save command: asks for the file in SaveDialog1 and writes it with the separator of its default extension.
     void SaveConfigButtonClick();
 

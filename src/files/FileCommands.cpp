@@ -89,6 +89,11 @@ void ConfigurationFiles::SaveConfigButtonNewClick() {
     QCoreApplication::processEvents();
 }
 
+void ConfigurationFiles::closeSaveExportDialogs() {
+    for (TSaveExportForm* form : m_window->findChildren<TSaveExportForm*>())
+        form->close();
+}
+
 void ConfigurationFiles::SaveConfigButtonClick() {
     if (m_state.DeviceMode != -1 && m_state.DeviceMode != 0)
         SaveDialog1.initialName = QStringLiteral("s-n") + QString::number(qint64{m_state.DeviceMode} + 10000000).mid(1);

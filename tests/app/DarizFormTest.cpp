@@ -4,6 +4,7 @@
 #include "ModConfigForm.h"
 #include "ModbusComponent.h"
 #include "ParameterPages.h"
+#include "SaveExportForm.h"
 #include "ScriptedOperatorDialogs.h"
 #include "StartUpForm.h"
 #include "StatusPanelBar.h"
@@ -98,6 +99,7 @@ private slots:
     void offlineModeEntersAndLeaves();
     void offlineWithoutModelAsks();
     void offlineSelectionLoadsTheModelsDefaultFile();
+    void leavingOfflineModeClosesTheSaveExportDialog();
     void selectModel_data();
     void selectModel();
     void tabHighlightFollowsOperator();
@@ -360,6 +362,18 @@ void DarizFormTest::offlineSelectionLoadsTheModelsDefaultFile() {
     pages.setText(kFactor, QStringLiteral("1"));
     form.OfflineButtonClick();
     QCOMPARE(pages.text(kFactor), QStringLiteral("777"));
+}
+
+void DarizFormTest::leavingOfflineModeClosesTheSaveExportDialog() {
+    TDarizForm form(m_dialogs, environment());
+    form.ModelBox->setCurrentText(QStringLiteral("R410-A"));
+    form.OfflineButtonClick();
+    form.SaveConfigButtonNew->click();
+    QPointer<TSaveExportForm> saveExport = form.findChild<TSaveExportForm*>();
+    QVERIFY(saveExport && saveExport->isVisible());
+
+    form.OfflineButtonClick();
+    QTRY_VERIFY(!saveExport || !saveExport->isVisible());
 }
 
 void DarizFormTest::offlineModeEntersAndLeaves() {
