@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -129,12 +130,12 @@ void TDarizForm::buildTopPanel(QVBoxLayout* layout) {
     GroupBox1->setFixedHeight(topPanelHeight);
     layout->addWidget(GroupBox1);
 
-    DownloadButton = makeButton(GroupBox1, "DownloadButton", "Read device");
-    UploadButton = makeButton(GroupBox1, "UploadButton", "Write to device");
-    LoadConfigButton = makeButton(GroupBox1, "LoadConfigButton", "Load Config.");
-    LoadDefaultButton = makeButton(GroupBox1, "LoadDefaultButton", "Default Config.");
-    SaveConfigButtonNew = makeButton(GroupBox1, "SaveConfigButtonNew", "Save Config.");
-    SaveConfigButton = makeButton(GroupBox1, "SaveConfigButton", "Save Config.");
+    DownloadButton = makeButton(GroupBox1, "DownloadButton", "&Read device");
+    UploadButton = makeButton(GroupBox1, "UploadButton", "&Write to device");
+    LoadConfigButton = makeButton(GroupBox1, "LoadConfigButton", "&Load Config.");
+    LoadDefaultButton = makeButton(GroupBox1, "LoadDefaultButton", "&Default Config.");
+    SaveConfigButtonNew = makeButton(GroupBox1, "SaveConfigButtonNew", "&Save Config.");
+    SaveConfigButton = makeButton(GroupBox1, "SaveConfigButton", "&Save Config.");
     SaveConfigButton->hide();
     int left = 10;
     for (QPushButton* button :
@@ -160,6 +161,10 @@ void TDarizForm::buildTopPanel(QVBoxLayout* layout) {
     connect(StatusBar1, &StatusPanelBar::mouseMove, this, &TDarizForm::StatusBar1MouseMove);
     connect(StatusBar1, &StatusPanelBar::mouseUp, this, &TDarizForm::StatusBar1MouseUp);
     connect(StatusBar1, &StatusPanelBar::clicked, this, &TDarizForm::StatusBar1Click);
+    // The keyboard's way to the about box: the help key, F1.
+    auto* aboutKey = new QShortcut(QKeySequence::HelpContents, this);
+    aboutKey->setObjectName(QStringLiteral("AboutShortcut"));
+    connect(aboutKey, &QShortcut::activated, this, &TDarizForm::ShowAboutBox);
 }
 
 void TDarizForm::buildPages(QVBoxLayout* layout) {
@@ -178,8 +183,8 @@ void TDarizForm::buildPages(QVBoxLayout* layout) {
     buildHomePage(page(QString::fromLatin1(ModelCatalogue::homePage)));
 
     QWidget* runtime = page(QStringLiteral("RuntimeSheet"));
-    RefeshButton = makeButton(runtime, "RefeshButton", "Refresh");
-    ClearTotalButton = makeButton(runtime, "ClearTotalButton", "Clear Total");
+    RefeshButton = makeButton(runtime, "RefeshButton", "R&efresh");
+    ClearTotalButton = makeButton(runtime, "ClearTotalButton", "Clear Tot&al");
     RefeshButton->setGeometry(600, 20, 140, 32);
     ClearTotalButton->setGeometry(600, 60, 140, 32);
 }
@@ -202,9 +207,9 @@ void TDarizForm::buildHomePage(QWidget* home) {
     RevisionBox->addItem(QStringLiteral("Any revision"));
     RevisionBox->setCurrentIndex(0);
     RevisionBox->setEnabled(false);
-    OfflineButton = makeButton(offlineBox, "OfflineButton", "Enter offline configuration");
-    FactoryConfigButton = makeButton(offlineBox, "FactoryConfigButton", "Factory Config.");
-    SaveDefaultButton = makeButton(offlineBox, "SaveDefaultButton", "Save Default");
+    OfflineButton = makeButton(offlineBox, "OfflineButton", "Enter &offline configuration");
+    FactoryConfigButton = makeButton(offlineBox, "FactoryConfigButton", "&Factory Config.");
+    SaveDefaultButton = makeButton(offlineBox, "SaveDefaultButton", "Save Defa&ult");
     connect(OfflineButton, &QPushButton::clicked, this, &TDarizForm::OfflineButtonClick);
 
     auto* offlineLayout = new QGridLayout(offlineBox);
@@ -218,11 +223,11 @@ void TDarizForm::buildHomePage(QWidget* home) {
     offlineLayout->setColumnStretch(1, 1);
     OfflineButton->setMinimumWidth(190);
 
-    ConnectButton = makeButton(home, "ConnectButton", "Connect device");
-    ModbusButton = makeButton(home, "ModbusButton", "Port Setup");
-    RestartButton = makeButton(home, "RestartButton", "Restart device");
-    LogdataButton = makeButton(home, "LogdataButton", "Read log data");
-    CommunicButton = makeButton(home, "CommunicButton", "Communication Setup");
+    ConnectButton = makeButton(home, "ConnectButton", "&Connect device");
+    ModbusButton = makeButton(home, "ModbusButton", "&Port Setup");
+    RestartButton = makeButton(home, "RestartButton", "Res&tart device");
+    LogdataButton = makeButton(home, "LogdataButton", "Read lo&g data");
+    CommunicButton = makeButton(home, "CommunicButton", "Co&mmunication Setup");
     CommunicButton->hide();
     auto* deviceButtons = new QVBoxLayout;
     for (QPushButton* button : {ConnectButton, ModbusButton, RestartButton, LogdataButton, CommunicButton}) {
@@ -298,9 +303,9 @@ void TDarizForm::UpdateModeControls() {
     if (none)
         m_files->closeSaveExportDialogs();
 
-    OfflineButton->setText(offline ? QStringLiteral("Leave offline configuration")
-                                   : QStringLiteral("Enter offline configuration"));
-    ConnectButton->setText(connected ? QStringLiteral("Release device") : QStringLiteral("Connect device"));
+    OfflineButton->setText(offline ? QStringLiteral("Leave &offline configuration")
+                                   : QStringLiteral("Enter &offline configuration"));
+    ConnectButton->setText(connected ? QStringLiteral("Release devi&ce") : QStringLiteral("&Connect device"));
     ModelBox->setEnabled(none);
     RevisionBox->setEnabled(false);
     LoadDefaultButton->setEnabled(!none);
@@ -367,8 +372,11 @@ void TDarizForm::StatusBar1MouseUp(int x, int y) {
 }
 
 void TDarizForm::StatusBar1Click() {
-    if (!AboutHit)
-        return;
+    if (AboutHit)
+        ShowAboutBox();
+}
+
+void TDarizForm::ShowAboutBox() {
     TStartUpForm about(this, VersionText);
     about.SplashMode = false;
     about.exec();

@@ -69,6 +69,8 @@ public:
     void StatusBar1MouseUp(int x, int y);
     // Opens the about box when the last position seen was on the "About..." panel.
     void StatusBar1Click();
+    // The modal about box; also opened with F1.
+    void ShowAboutBox();
 
     // Panels of StatusBar1: 0 the current instrument, 1 the operation status, 2 "About...".
     QString statusPanelText(int index) const;

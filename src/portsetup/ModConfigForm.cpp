@@ -20,6 +20,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <tuple>
 
@@ -54,6 +55,18 @@ int findItem(const QComboBox* box, const QString& text) {
             return i;
     }
     return -1;
+}
+
+// Black or white, whichever reads better on background: the notices have fixed light colours, which the text colour
+// of a dark palette (white) would not show on.
+QColor readableTextOn(const QColor& background) {
+    const auto channel = [](float value) {
+        return value <= 0.03928f ? value / 12.92f : std::pow((value + 0.055f) / 1.055f, 2.4f);
+    };
+    const float luminance = 0.2126f * channel(background.redF()) + 0.7152f * channel(background.greenF()) +
+                            0.0722f * channel(background.blueF());
+    // Above this luminance black contrasts more than white.
+    return luminance > 0.179f ? QColor(Qt::black) : QColor(Qt::white);
 }
 
 QString selectedText(const QComboBox* box) {
@@ -131,8 +144,8 @@ void TModConfigForm::buildCommunicationBox() {
     SettingsEdit->setToolTip(QStringLiteral("speed,parity,bits/byte,stopbits"));
     SettingsEdit->hide();
 
-    ReleaseButton = named(new QPushButton(QStringLiteral("Release"), box), "ReleaseButton");
-    ConnectButton = named(new QPushButton(QStringLiteral("Connect"), box), "ConnectButton");
+    ReleaseButton = named(new QPushButton(QStringLiteral("&Release"), box), "ReleaseButton");
+    ConnectButton = named(new QPushButton(QStringLiteral("Co&nnect"), box), "ConnectButton");
     PortsChangedLabel = label(box, "PortsChangedLabel", QStringLiteral("Ports-list changed:"));
     ComportChanged = named(new QLineEdit(box), "ComportChanged");
     ComportChanged->setReadOnly(true);
@@ -511,6 +524,7 @@ void TModConfigForm::setPortsChangedNotice(const QString& text, const QColor& co
     ComportChanged->setToolTip(detail);
     QPalette palette = ComportChanged->palette();
     palette.setColor(QPalette::Base, colour);
+    palette.setColor(QPalette::Text, readableTextOn(colour));
     ComportChanged->setPalette(palette);
 }
 

@@ -1,5 +1,6 @@
 #include "UpDownControl.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -21,6 +22,7 @@ UpDownControl::UpDownControl(QLineEdit* associate, int minimum, int maximum, int
     connect(m_up, &QToolButton::clicked, this, [this] { step(1); });
     connect(m_down, &QToolButton::clicked, this, [this] { step(-1); });
     m_associate->setText(QString::number(m_position));
+    m_associate->installEventFilter(this);
 }
 
 void UpDownControl::setPosition(int value) {
@@ -36,4 +38,17 @@ void UpDownControl::step(int delta) {
     setPosition(m_position + delta);
     if (m_position != before)
         emit clicked();
+}
+
+bool UpDownControl::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_associate && event->type() == QEvent::KeyPress && isEnabled()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+            if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+                step(key->key() == Qt::Key_Up ? 1 : -1);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -6,7 +6,8 @@ class QLineEdit;
 class QToolButton;
 
 // A pair of arrow buttons bound to an edit, holding a position within a range: setting the position, from code or
-// with the arrows, keeps it in range and writes it into the edit as decimal text.
+// with the arrows, keeps it in range and writes it into the edit as decimal text. The Up and Down keys in the edit
+// step like the arrows, so the value can be changed without a mouse, read-only edits included.
 class UpDownControl : public QWidget {
     Q_OBJECT
 
@@ -22,6 +23,9 @@ public:
 signals:
     // An arrow was pressed and the position stepped (after the edit was updated).
     void clicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void step(int delta);

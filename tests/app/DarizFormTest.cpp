@@ -108,6 +108,8 @@ private slots:
     void aboutHit();
     void aboutBoxClosesOnAnyClick_data();
     void aboutBoxClosesOnAnyClick();
+    void aboutBoxOpensWithF1();
+    void buttonsHaveTheirOwnMnemonics();
     void statusPanelsAreWritable();
     void portSettingsLoadOnFirstShowAndSaveOnClose();
     void portPresetsHoldWithoutSettingsFile();
@@ -216,20 +218,20 @@ void DarizFormTest::controlsAndPagesCarryTheirNamesAndCaptions() {
     TDarizForm form(m_dialogs, environment());
 
     const Named buttons[] = {
-        {.name = "DownloadButton", .caption = "Read device"},
-        {.name = "UploadButton", .caption = "Write to device"},
-        {.name = "LoadConfigButton", .caption = "Load Config."},
-        {.name = "LoadDefaultButton", .caption = "Default Config."},
-        {.name = "SaveConfigButtonNew", .caption = "Save Config."},
-        {.name = "SaveConfigButton", .caption = "Save Config."},
-        {.name = "FactoryConfigButton", .caption = "Factory Config."},
-        {.name = "SaveDefaultButton", .caption = "Save Default"},
-        {.name = "ModbusButton", .caption = "Port Setup"},
-        {.name = "RestartButton", .caption = "Restart device"},
-        {.name = "LogdataButton", .caption = "Read log data"},
-        {.name = "CommunicButton", .caption = "Communication Setup"},
-        {.name = "RefeshButton", .caption = "Refresh"},
-        {.name = "ClearTotalButton", .caption = "Clear Total"},
+        {.name = "DownloadButton", .caption = "&Read device"},
+        {.name = "UploadButton", .caption = "&Write to device"},
+        {.name = "LoadConfigButton", .caption = "&Load Config."},
+        {.name = "LoadDefaultButton", .caption = "&Default Config."},
+        {.name = "SaveConfigButtonNew", .caption = "&Save Config."},
+        {.name = "SaveConfigButton", .caption = "&Save Config."},
+        {.name = "FactoryConfigButton", .caption = "&Factory Config."},
+        {.name = "SaveDefaultButton", .caption = "Save Defa&ult"},
+        {.name = "ModbusButton", .caption = "&Port Setup"},
+        {.name = "RestartButton", .caption = "Res&tart device"},
+        {.name = "LogdataButton", .caption = "Read lo&g data"},
+        {.name = "CommunicButton", .caption = "Co&mmunication Setup"},
+        {.name = "RefeshButton", .caption = "R&efresh"},
+        {.name = "ClearTotalButton", .caption = "Clear Tot&al"},
     };
     for (const Named& expected : buttons) {
         const auto* button = form.findChild<QPushButton*>(QString::fromLatin1(expected.name));
@@ -274,10 +276,10 @@ void DarizFormTest::modeControls_data() {
     // FactoryConfigButton SaveDefaultButton RefeshButton ClearTotalButton.
     QTest::addColumn<QString>("enabled");
 
-    const QString enter = QStringLiteral("Enter offline configuration");
-    const QString leave = QStringLiteral("Leave offline configuration");
-    const QString connect = QStringLiteral("Connect device");
-    const QString release = QStringLiteral("Release device");
+    const QString enter = QStringLiteral("Enter &offline configuration");
+    const QString leave = QStringLiteral("Leave &offline configuration");
+    const QString connect = QStringLiteral("&Connect device");
+    const QString release = QStringLiteral("Release devi&ce");
     QTest::newRow("no device") << -1 << false << enter << connect << QStringLiteral("1000000110010000");
     QTest::newRow("no device, log capable") << -1 << true << enter << connect << QStringLiteral("1000000110010000");
     QTest::newRow("offline") << 0 << false << leave << connect << QStringLiteral("0011100000011100");
@@ -394,7 +396,7 @@ void DarizFormTest::offlineModeEntersAndLeaves() {
     // Every shown tab fits the window's width: no scroll arrows hide the last pages.
     QVERIFY(form.PageControl1->tabBar()->sizeHint().width() <= form.PageControl1->width());
     QCOMPARE(form.PageControl1->currentWidget(), form.page(home));
-    QCOMPARE(form.OfflineButton->text(), QStringLiteral("Leave offline configuration"));
+    QCOMPARE(form.OfflineButton->text(), QStringLiteral("Leave &offline configuration"));
     QVERIFY(!form.ModelBox->isEnabled());
     QVERIFY(form.FactoryConfigButton->isEnabled());
 
@@ -402,7 +404,7 @@ void DarizFormTest::offlineModeEntersAndLeaves() {
     QCOMPARE(form.DeviceMode, -1);
     QCOMPARE(form.DefaultConfigName, QString());
     QCOMPARE(visibleTabCaptions(form), QStringList{QStringLiteral("HOME")});
-    QCOMPARE(form.OfflineButton->text(), QStringLiteral("Enter offline configuration"));
+    QCOMPARE(form.OfflineButton->text(), QStringLiteral("Enter &offline configuration"));
     QVERIFY(form.ModelBox->isEnabled());
     QVERIFY(!form.FactoryConfigButton->isEnabled());
     QVERIFY(problemsText(dialogs).isEmpty());
@@ -423,7 +425,7 @@ void DarizFormTest::offlineWithoutModelAsks() {
     QCOMPARE(form.DeviceMode, -1);
     QCOMPARE(form.DefaultConfigName, QString());
     QCOMPARE(visibleTabCaptions(form), QStringList{QStringLiteral("HOME")});
-    QCOMPARE(form.OfflineButton->text(), QStringLiteral("Enter offline configuration"));
+    QCOMPARE(form.OfflineButton->text(), QStringLiteral("Enter &offline configuration"));
     QVERIFY(form.ModelBox->isEnabled());
     QVERIFY2(problemsText(dialogs).isEmpty(), qPrintable(problemsText(dialogs)));
 }
@@ -595,6 +597,56 @@ void DarizFormTest::aboutBoxClosesOnAnyClick() {
     form.StatusBar1Click();
     QVERIFY(opened);
     QVERIFY(closed);
+}
+
+void DarizFormTest::aboutBoxOpensWithF1() {
+    TDarizForm form(m_dialogs, environment());
+    form.VersionText = QStringLiteral("Version: 1.2 (build: 0.3)");
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+
+    AboutBoxSeen seen;
+    closeAboutBoxWhenOpen(seen);
+    QTest::keyClick(&form, Qt::Key_F1);
+    QCoreApplication::processEvents();
+
+    QVERIFY(seen.opened);
+    QVERIFY(!seen.splashMode);
+    QCOMPARE(seen.version, QStringLiteral("Version: 1.2 (build: 0.3)"));
+    QVERIFY(form.findChildren<TStartUpForm*>().isEmpty());
+}
+
+// The window's own buttons (transfer and file buttons, HOME and runtime pages) can be pressed with Alt and a letter
+// of their own, whatever the mode's captions.
+void DarizFormTest::buttonsHaveTheirOwnMnemonics() {
+    TDarizForm form(m_dialogs, environment());
+    const QPushButton* buttons[] = {form.DownloadButton,      form.UploadButton,        form.LoadConfigButton,
+                                    form.LoadDefaultButton,   form.SaveConfigButtonNew, form.OfflineButton,
+                                    form.FactoryConfigButton, form.SaveDefaultButton,   form.ConnectButton,
+                                    form.ModbusButton,        form.RestartButton,       form.LogdataButton,
+                                    form.CommunicButton,      form.RefeshButton,        form.ClearTotalButton};
+    for (const qint32 mode : {-1, 0, 1234567}) {
+        form.DeviceMode = mode;
+        form.UpdateModeControls();
+        QHash<QKeySequence, QString> owners;
+        for (const QPushButton* button : buttons) {
+            const QKeySequence mnemonic = QKeySequence::mnemonic(button->text());
+            QVERIFY2(!mnemonic.isEmpty(), qPrintable(button->text()));
+            QVERIFY2(!owners.contains(mnemonic),
+                     qPrintable(button->text() + QStringLiteral(" and ") + owners.value(mnemonic)));
+            owners.insert(mnemonic, button->text());
+        }
+    }
+
+    form.DeviceMode = -1;
+    form.UpdateModeControls();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(&form, Qt::Key_P, Qt::AltModifier);
+    QTRY_VERIFY(form.Modbus1->ModConfigForm()->isVisible());
+    form.Modbus1->ModConfigForm()->hide();
 }
 
 void DarizFormTest::statusPanelsAreWritable() {

@@ -1,5 +1,6 @@
 #include "ModConfigForm.h"
 
+#include "DarkPalette.h"
 #include "DropDownComboBox.h"
 #include "FakeSerialLine.h"
 #include "FakeSerialTree.h"
@@ -64,6 +65,9 @@ private slots:
     void placesTheDialogBesideTheReferenceWindow();
     void portListReportsNewAndRemovedPorts();
     void editsFallBackToThePosition();
+    void upAndDownKeysStepTheNumberFields_data();
+    void upAndDownKeysStepTheNumberFields();
+    void portNoticesStayReadableUnderADarkPalette();
     void enterInAnEditPressesNoButton();
     void refreshFromThreadShowsTheThreadsState();
     void withoutAThreadTheStatusSaysSo();
@@ -174,8 +178,8 @@ void ModConfigFormTest::controlsCarryTheirTexts_data() {
         {"SpecialButton", "text", QStringLiteral("Special")},
         {"SettingsEdit", "text", QStringLiteral("2400,N,8,1")},
         {"SettingsEdit", "toolTip", QStringLiteral("speed,parity,bits/byte,stopbits")},
-        {"ReleaseButton", "text", QStringLiteral("Release")},
-        {"ConnectButton", "text", QStringLiteral("Connect")},
+        {"ReleaseButton", "text", QStringLiteral("&Release")},
+        {"ConnectButton", "text", QStringLiteral("Co&nnect")},
         {"PortsChangedLabel", "text", QStringLiteral("Ports-list changed:")},
         {"ComportStatusPanel0", "text", QStringLiteral("Status: ")},
         {"ComportStatusPanel1", "text", QStringLiteral("Settings: ")},
@@ -572,6 +576,83 @@ void ModConfigFormTest::editsFallBackToThePosition() {
 
     m_form->RTUUpDown->setPosition(20000);
     QCOMPARE(m_form->RTUEdit->text(), QStringLiteral("9999"));
+}
+
+void ModConfigFormTest::upAndDownKeysStepTheNumberFields_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("afterUp");
+    QTest::addColumn<int>("afterTwoDowns");
+    // The tries edit is read-only: the keys are its only way without a mouse. At the range's ends the keys stop.
+    QTest::newRow("tries") << QStringLiteral("RetriesEdit") << 3 << 4 << 2;
+    QTest::newRow("tries at the top") << QStringLiteral("RetriesEdit") << 10 << 10 << 8;
+    QTest::newRow("tries at the bottom") << QStringLiteral("RetriesEdit") << 2 << 3 << 1;
+    QTest::newRow("slave address") << QStringLiteral("BusAddressEdit") << 1 << 2 << 1;
+    QTest::newRow("response time-out") << QStringLiteral("ResponseEdit") << 500 << 501 << 499;
+    QTest::newRow("RTU time-out") << QStringLiteral("RTUEdit") << 0 << 1 << 0;
+}
+
+// The keys step the position as the arrows do, and the link gets every new value.
+void ModConfigFormTest::upAndDownKeysStepTheNumberFields() {
+    QFETCH(QString, edit);
+    QFETCH(int, start);
+    QFETCH(int, afterUp);
+    QFETCH(int, afterTwoDowns);
+    auto* field = m_form->findChild<QLineEdit*>(edit);
+    QVERIFY(field);
+    auto* upDown = m_form->findChild<UpDownControl*>(edit.chopped(4) + QStringLiteral("UpDown"));
+    QVERIFY(upDown);
+    const auto linkValue = [&]() -> int {
+        if (edit == QStringLiteral("RetriesEdit"))
+            return m_thread->Tries;
+        if (edit == QStringLiteral("ResponseEdit"))
+            return static_cast<int>(m_thread->responseTimeOut());
+        if (edit == QStringLiteral("RTUEdit"))
+            return static_cast<int>(m_thread->rtuTimeOut());
+        return m_form->GetBusAddress();
+    };
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    field->setFocus();
+    upDown->setPosition(start);
+
+    QTest::keyClick(field, Qt::Key_Up);
+    QCOMPARE(upDown->position(), afterUp);
+    QCOMPARE(field->text(), QString::number(afterUp));
+    QCOMPARE(linkValue(), afterUp);
+    QTest::keyClick(field, Qt::Key_Down);
+    QTest::keyClick(field, Qt::Key_Down);
+    QCOMPARE(upDown->position(), afterTwoDowns);
+    QCOMPARE(field->text(), QString::number(afterTwoDowns));
+    QCOMPARE(linkValue(), afterTwoDowns);
+}
+
+// The notices have light background colours of their own; under a dark palette, whose text is light, their text
+// must still be dark enough to read.
+void ModConfigFormTest::portNoticesStayReadableUnderADarkPalette() {
+    const QPalette original = QApplication::palette();
+    QApplication::setPalette(darkPalette());
+    createForm();
+    const auto readable = [this] {
+        const QPalette shown = m_form->ComportChanged->palette();
+        return contrastRatio(shown.color(QPalette::Text), shown.color(QPalette::Base));
+    };
+    const double empty = readable();
+    m_tree->addUsbAdapter(QStringLiteral("ttyACM0"), 1, {}, QStringLiteral("Flow Interface"), {});
+    emit m_form->ComPortComboBox->droppedDown();
+    const QString found = m_form->ComportChanged->text();
+    const double newPort = readable();
+    m_tree->remove(QStringLiteral("ttyACM0"));
+    emit m_form->ComPortComboBox->droppedDown();
+    const QString removed = m_form->ComportChanged->text();
+    const double removedPort = readable();
+    QApplication::setPalette(original);
+
+    QCOMPARE(found, QStringLiteral(" New port found: COM3"));
+    QCOMPARE(removed, QStringLiteral(" Port removed: COM3"));
+    QVERIFY2(empty >= 4.5, qPrintable(QString::number(empty)));
+    QVERIFY2(newPort >= 4.5, qPrintable(QString::number(newPort)));
+    QVERIFY2(removedPort >= 4.5, qPrintable(QString::number(removedPort)));
 }
 
 // Enter ends an entry; it must not release the port or hide the dialog through a button that happens to be default.
