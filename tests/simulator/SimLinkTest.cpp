@@ -122,6 +122,7 @@ TEST_P(SimLinkTest, IdentificationRegistersAndTheLogProbe) {
         EXPECT_EQ(read(160, 2), c.logging ? 412u : 410u);
         EXPECT_EQ(read(173, 1), static_cast<std::uint64_t>('A'));
         EXPECT_EQ(read(162, 3), 30105u);
+        EXPECT_EQ(read(162, 2), 30105u) << "the Others page reads one register of the version";
         EXPECT_EQ(read(8208, 4).has_value(), c.logging);
         if (!c.logging) {
             EXPECT_EQ(m_link->LastResult, lrReadException);

@@ -49,6 +49,10 @@ protected:
         config.serial = 1234;
         config.version = 30105;
         config.logLists = std::move(lists);
+        build(config);
+    }
+
+    void build(const InstrumentConfig& config) {
         m_faults = FaultPlan();
         m_journal = std::make_unique<Journal>();
         m_journal->setCallback([this](const JournalEntry& entry) { m_entries.push_back(entry); });
@@ -116,9 +120,9 @@ TEST_F(SimSlaveTest, IdentificationAndModelSpecificRegistersFollowTheModel) {
         EXPECT_EQ(read(2, 2).value(), 1234u);
         EXPECT_EQ(read(160, 1).value(), static_cast<std::uint64_t>(c.code));
         EXPECT_EQ(read(173, 1).value(), static_cast<std::uint64_t>(c.letter));
-        // The version is one 32-bit number over 162-163: three bytes give it whole, register 162 alone its high word.
+        // The identification's three bytes and the Others page's one register agree on the version (03:01:05).
         EXPECT_EQ(read(162, 2).value() & 0xFFFFFF, 30105u);
-        EXPECT_EQ(read(162, 1).value(), 0u);
+        EXPECT_EQ(read(162, 1).value(), 0x7599u);
         const int logException = c.logging ? 0 : ExceptionIllegalAddress;
         const int linException = c.linearisation ? 0 : ExceptionIllegalAddress;
         EXPECT_EQ(read(8208, 2).exception(), logException) << "log header probe";
@@ -154,6 +158,41 @@ TEST_F(SimSlaveTest, WrittenSettingsReadBackRightAligned) {
         ASSERT_EQ(write(c.reg, c.words).exception(), 0);
         EXPECT_EQ(read(c.reg, static_cast<std::uint16_t>(c.words.size())).words(), c.words);
     }
+}
+
+TEST_F(SimSlaveTest, ShortReadsGetTheLowOrderRegistersOfEveryValue) {
+    InstrumentConfig config;
+    config.model = *SimModel::parse(QStringLiteral("R412-A-LP"));
+    config.serial = 1234567;
+    config.version = 120345;
+    config.flowRate = 0x7FFFFFFF;
+    build(config);
+    m_now += 3600000; // an hour of flow fills all three registers of the totals
+    for (const RegisterField& field : registerMap()) {
+        if (field.role == FieldRole::Setting && field.writable && field.registers() > 1) {
+            const std::uint64_t value = 0x123456789ABCULL >> (8 * (6 - field.bytes));
+            std::vector<std::uint16_t> words;
+            for (int i = field.registers() - 1; i >= 0; --i)
+                words.push_back(static_cast<std::uint16_t>(value >> (16 * i)));
+            ASSERT_EQ(write(field.reg, words).exception(), 0) << field.name;
+        }
+    }
+    int checked = 0;
+    for (const RegisterField& field : registerMap()) {
+        if (field.registers() < 2)
+            continue;
+        SCOPED_TRACE(field.name);
+        const std::vector<std::uint16_t> whole = read(field.reg, static_cast<std::uint16_t>(field.registers())).words();
+        ASSERT_EQ(whole.size(), static_cast<std::size_t>(field.registers()));
+        // Only a value that reaches beyond its last register tells low-order registers from high-order ones.
+        ASSERT_NE(wordsValue(whole) >> 16, 0u);
+        for (int asked = 1; asked < field.registers(); ++asked) {
+            const std::vector<std::uint16_t> lowOrder(whole.end() - asked, whole.end());
+            EXPECT_EQ(read(field.reg, static_cast<std::uint16_t>(asked)).words(), lowOrder) << asked << " registers";
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, 17) << "multi-register values of the map";
 }
 
 TEST_F(SimSlaveTest, RefusesBadValuesWithException3AndBadAddressesWithException2) {
@@ -212,7 +251,7 @@ TEST_F(SimSlaveTest, AnswersTheLiteralFramesOfTheProtocol) {
     const std::vector<std::uint8_t> rtu{0x01, 0x03, 0x00, 0x02, 0x00, 0x01, 0x25, 0xCA};
     const std::optional<Outgoing> reply = m_slave->onFrame(rtu.data(), static_cast<int>(rtu.size()));
     ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->bytes, withCrc({0x01, 0x03, 0x02, 0x00, 0x00}));
+    EXPECT_EQ(reply->bytes, withCrc({0x01, 0x03, 0x02, 0x04, 0xD2})) << "the low-order register of serial number 1234";
 
     const std::vector<std::uint8_t> restart{0x01, 0x10, 0x00, 0x19, 0x00, 0x01, 0x02, 0xA5, 0x0F, 0x9F, 0x0D};
     const std::optional<Outgoing> echo = m_slave->onFrame(restart.data(), static_cast<int>(restart.size()));

@@ -2,6 +2,7 @@
 
 #include "ModbusTypes.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace sim {
@@ -154,15 +155,21 @@ Reply Instrument::writeLog(const Request& request) {
     return m_logs.select(request.data[0]) ? Reply{} : exception(ExceptionIllegalValue);
 }
 
+// Each value is right-aligned in the registers the read asks of it: a read that asks for fewer registers than the
+// value holds gets its low-order registers (a one-register read of the version at 162 gives its low 16 bits), as a
+// master that reads a parameter by fewer bytes expects.
 Reply Instrument::readFields(const Request& request) {
     Reply reply;
-    for (int i = 0; i < request.count; ++i) {
-        const auto reg = static_cast<std::uint16_t>(request.reg + i);
-        const RegisterField* field = fieldAt(reg);
+    const int end = request.reg + request.count;
+    for (int reg = request.reg; reg < end;) {
+        const RegisterField* field = fieldAt(static_cast<std::uint16_t>(reg));
         if (!field || !available(*field))
             return exception(ExceptionIllegalAddress);
-        const int shift = 16 * (field->registers() - 1 - (reg - field->reg));
-        reply.words.push_back(static_cast<std::uint16_t>((fieldValue(*field) >> shift) & 0xFFFF));
+        const int asked = std::min(end, field->reg + field->registers()) - reg;
+        const std::uint64_t value = fieldValue(*field);
+        for (int i = asked - 1; i >= 0; --i)
+            reply.words.push_back(static_cast<std::uint16_t>((value >> (16 * i)) & 0xFFFF));
+        reg += asked;
     }
     return reply;
 }

@@ -39,9 +39,9 @@ Behaviour:
   models the linearisation registers (13, 1024, 1038, 1039).
 
 Identification: serial number in registers 2-3 and 165-166 (32 bits, high word first), model code in 160, variant
-letter in 173, firmware version in 162-163 as one 32-bit number, high word first (30105 is 03:01:05). A read of three
-bytes from 162 thus gives the version; a read of the single register 162 gives its high word (0 for versions below
-65536).
+letter in 173, firmware version in 162-163 as one 32-bit number, high word first (30105 is 03:01:05). A read of
+fewer registers than a value holds gets its low-order registers: three bytes from 162 give the version whole, the
+single register 162 its low 16 bits (30105 as 0x7599).
 
 Fault RULE: kind[,key=value...]
   kinds: exception (reply with exception `code`, request not carried out), silence, bad-checksum, wrong-address,
