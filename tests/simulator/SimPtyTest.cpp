@@ -150,6 +150,41 @@ TEST_F(SimPtyTest, PacedRepliesTakeTheirWireTimeAndDelayedOnesTheirDelay) {
     EXPECT_GE(elapsed, std::chrono::milliseconds(400));
 }
 
+TEST_F(SimPtyTest, PacedRequestsTakeTheirWireTimeBeforeTheReplyStarts) {
+    // At 1200 baud a character takes 8.33 ms. A reply cannot be complete before the request has crossed the line,
+    // the instrument has seen the frame end (RTU: 3.5 characters), waited its 15 ms communication delay and sent
+    // every reply byte.
+    struct Case {
+        const char* what;
+        int mode;
+        int instrumentSpeedIndex;
+        bool anySpeed;
+        std::vector<std::uint8_t> request;
+        std::size_t replySize;
+        int earliestMs;
+    };
+    const Case cases[] = {
+        {"RTU: 8 + 3.5 + 9 characters", 1, 0, false, rtuRead(165, 2), rtuReadReplySize(2), 185},
+        {"ASCII: 17 + 19 characters", 2, 0, false, asAscii(readAdu(1, 165, 2)), 19, 314},
+        {"any speed paces at the master's 1200 baud, not the instrument's 9600", 1, 3, true, rtuRead(165, 2),
+         rtuReadReplySize(2), 185},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatorConfig config;
+        config.instrument.line.mode = c.mode;
+        config.instrument.line.speedIndex = c.instrumentSpeedIndex;
+        config.server.pace = true;
+        config.server.anySpeed = c.anySpeed;
+        start(config);
+        PtyClient client(m_simulator->portPath(), 1200);
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(client.transact(c.request, c.replySize, 3000).size(), c.replySize);
+        EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(c.earliestMs));
+        m_simulator->stop();
+    }
+}
+
 TEST_F(SimPtyTest, RestartSilenceAndAddressChangeHoldOnTheLine) {
     SimulatorConfig config;
     config.restartMs = 300;

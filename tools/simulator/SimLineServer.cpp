@@ -1,5 +1,7 @@
 #include "SimLineServer.h"
 
+#include "SimWireTime.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -17,11 +19,11 @@ namespace sim {
 namespace {
 
 constexpr int ModeAscii = 2;
-constexpr qint64 SilenceFloorUs = 2000;
 constexpr std::size_t MaxFrameBytes = 1024;
+constexpr qint64 NsPerMs = 1000000;
 
-qint64 nowUs() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+qint64 nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -29,30 +31,13 @@ QString systemError(const QString& what) {
     return QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
-speed_t speedConstant(int baud) {
-    switch (baud) {
-    case 1200:
-        return B1200;
-    case 2400:
-        return B2400;
-    case 4800:
-        return B4800;
-    case 19200:
-        return B19200;
-    case 38400:
-        return B38400;
-    default:
-        return B9600;
-    }
-}
-
 void makeRaw(termios& tio, int baud) {
     cfmakeraw(&tio);
     tio.c_cflag |= CLOCAL | CREAD;
     tio.c_cc[VMIN] = 1;
     tio.c_cc[VTIME] = 0;
-    cfsetispeed(&tio, speedConstant(baud));
-    cfsetospeed(&tio, speedConstant(baud));
+    cfsetispeed(&tio, speedConstantOfBaud(baud));
+    cfsetospeed(&tio, speedConstantOfBaud(baud));
 }
 
 } // namespace
@@ -171,12 +156,15 @@ void LineServer::requestStop() {
     }
 }
 
-qint64 LineServer::byteTimeUs(const LineSettings& line) const {
-    return 1000000LL * line.characterBits() / std::max(line.baud(), 1);
-}
-
-qint64 LineServer::silenceUs(const LineSettings& line) const {
-    return std::max(SilenceFloorUs, 7 * byteTimeUs(line) / 2);
+LineServer::WireTime LineServer::wireTime(const LineSettings& line) const {
+    int baud = line.baud();
+    termios tio{};
+    if (m_options.anySpeed && m_ptySlaveFd >= 0 && tcgetattr(m_ptySlaveFd, &tio) == 0)
+        baud = baudOfSpeedConstant(cfgetospeed(&tio));
+    if (baud <= 0)
+        baud = line.baud();
+    return WireTime{.characterNs = characterTimeNs(baud, line.characterBits()),
+                    .frameEndNs = rtuFrameEndNs(baud, line.characterBits())};
 }
 
 bool LineServer::speedHeard(const LineSettings& line) {
@@ -185,10 +173,10 @@ bool LineServer::speedHeard(const LineSettings& line) {
     termios tio{};
     if (tcgetattr(m_ptySlaveFd, &tio) != 0)
         return true;
-    return cfgetospeed(&tio) == speedConstant(line.baud());
+    return cfgetospeed(&tio) == speedConstantOfBaud(line.baud());
 }
 
-void LineServer::handleFrame(const std::uint8_t* frame, int length) {
+void LineServer::handleFrame(const std::uint8_t* frame, int length, qint64 heardAtNs, const WireTime& wire) {
     std::lock_guard lock(m_mutex);
     if (m_pending.active) {
         m_slave.noteIgnored(QStringLiteral("busy replying"));
@@ -201,18 +189,18 @@ void LineServer::handleFrame(const std::uint8_t* frame, int length) {
     std::optional<Outgoing> outgoing = m_slave.onFrame(frame, length);
     if (!outgoing)
         return;
-    qint64 delayUs = 1000LL * outgoing->delayMs;
+    qint64 delayNs = NsPerMs * outgoing->delayMs;
     // Paced, each byte is handed over once its wire time has passed, the first after the communication delay.
     if (m_options.pace)
-        delayUs += 1000LL * static_cast<qint64>(m_instrument.value(RegCommDelay)) + byteTimeUs(m_slave.line());
+        delayNs += NsPerMs * static_cast<qint64>(m_instrument.value(RegCommDelay)) + wire.characterNs;
     m_pending = Pending{.bytes = std::move(outgoing->bytes),
                         .sent = 0,
-                        .nextAtUs = nowUs() + delayUs,
+                        .nextAtNs = heardAtNs + delayNs,
                         .effects = outgoing->effects,
                         .active = true};
 }
 
-void LineServer::extractAsciiFrames() {
+void LineServer::extractAsciiFrames(const WireTime& wire) {
     for (;;) {
         const auto start = std::find(m_rx.begin(), m_rx.end(), ':');
         m_rx.erase(m_rx.begin(), start);
@@ -230,12 +218,15 @@ void LineServer::extractAsciiFrames() {
         const int length = static_cast<int>(lf - m_rx.begin()) + 1;
         const std::vector<std::uint8_t> frame(m_rx.begin(), lf + 1);
         m_rx.erase(m_rx.begin(), lf + 1);
-        handleFrame(frame.data(), length);
+        // Paced, the line end arrived as many character times before the last byte as bytes follow it.
+        const qint64 heardAtNs =
+            m_options.pace ? m_lastRxNs - static_cast<qint64>(m_rx.size()) * wire.characterNs : nowNs();
+        handleFrame(frame.data(), length, heardAtNs, wire);
     }
 }
 
-bool LineServer::sendPending(qint64 now, QString& error) {
-    if (!m_pending.active || now < m_pending.nextAtUs)
+bool LineServer::sendPending(qint64 now, const WireTime& wire, QString& error) {
+    if (!m_pending.active || now < m_pending.nextAtNs)
         return true;
     const std::size_t remaining = m_pending.bytes.size() - m_pending.sent;
     const std::size_t chunk = m_options.pace ? 1 : remaining;
@@ -247,9 +238,8 @@ bool LineServer::sendPending(qint64 now, QString& error) {
     if (written > 0)
         m_pending.sent += static_cast<std::size_t>(written);
     if (m_pending.sent < m_pending.bytes.size()) {
-        std::lock_guard lock(m_mutex);
         if (m_options.pace && written > 0)
-            m_pending.nextAtUs += byteTimeUs(m_slave.line());
+            m_pending.nextAtNs += wire.characterNs;
         return true;
     }
     std::lock_guard lock(m_mutex);
@@ -266,27 +256,28 @@ bool LineServer::sendPending(qint64 now, QString& error) {
 bool LineServer::run(QString& error) {
     std::uint8_t buffer[512];
     for (;;) {
-        qint64 now = nowUs();
+        qint64 now = nowNs();
         qint64 deadline = -1;
         LineSettings line;
         {
             std::lock_guard lock(m_mutex);
             line = m_slave.line();
         }
+        WireTime wire = wireTime(line);
         const bool rtu = line.mode != ModeAscii;
         if (rtu && !m_rx.empty())
-            deadline = m_lastRxUs + silenceUs(line);
+            deadline = m_lastRxNs + wire.frameEndNs;
         pollfd fds[2] = {{.fd = m_fd, .events = POLLIN, .revents = 0},
                          {.fd = m_wake[0], .events = POLLIN, .revents = 0}};
         // A reply that is due waits for the line to take it; one that is not yet due sets the time-out.
-        if (m_pending.active && m_pending.nextAtUs <= now)
+        if (m_pending.active && m_pending.nextAtNs <= now)
             fds[0].events |= POLLOUT;
         else if (m_pending.active)
-            deadline = deadline < 0 ? m_pending.nextAtUs : std::min(deadline, m_pending.nextAtUs);
+            deadline = deadline < 0 ? m_pending.nextAtNs : std::min(deadline, m_pending.nextAtNs);
         timespec timeout{};
-        const qint64 waitUs = deadline < 0 ? 0 : std::max<qint64>(0, deadline - now);
-        timeout.tv_sec = static_cast<time_t>(waitUs / 1000000);
-        timeout.tv_nsec = static_cast<long>(waitUs % 1000000 * 1000);
+        const qint64 waitNs = deadline < 0 ? 0 : std::max<qint64>(0, deadline - now);
+        timeout.tv_sec = static_cast<time_t>(waitNs / 1000000000);
+        timeout.tv_nsec = static_cast<long>(waitNs % 1000000000);
         const int ready = ppoll(fds, 2, deadline < 0 ? nullptr : &timeout, nullptr);
         if (ready < 0 && errno != EINTR) {
             error = systemError(QStringLiteral("poll"));
@@ -298,7 +289,9 @@ bool LineServer::run(QString& error) {
             error = QStringLiteral("%1: the line failed").arg(m_portPath);
             return false;
         }
-        now = nowUs();
+        now = nowNs();
+        // A master may have set its speed while the loop slept; the bytes it sent came at that speed.
+        wire = wireTime(line);
         if (fds[0].revents & POLLIN) {
             const ssize_t count = ::read(m_fd, buffer, sizeof buffer);
             if (count < 0 && errno != EAGAIN && errno != EINTR && errno != EIO) {
@@ -309,17 +302,19 @@ bool LineServer::run(QString& error) {
                 if (m_rx.size() + static_cast<std::size_t>(count) > MaxFrameBytes)
                     m_rx.clear();
                 m_rx.insert(m_rx.end(), buffer, buffer + count);
-                m_lastRxUs = now;
+                // Paced, the bytes take their wire time after those still on their way.
+                m_lastRxNs = m_options.pace ? std::max(now, m_lastRxNs) + count * wire.characterNs : now;
                 if (!rtu)
-                    extractAsciiFrames();
+                    extractAsciiFrames(wire);
             }
         }
-        if (rtu && !m_rx.empty() && now - m_lastRxUs >= silenceUs(line)) {
+        if (rtu && !m_rx.empty() && now - m_lastRxNs >= wire.frameEndNs) {
             const std::vector<std::uint8_t> frame = std::move(m_rx);
             m_rx.clear();
-            handleFrame(frame.data(), static_cast<int>(frame.size()));
+            handleFrame(frame.data(), static_cast<int>(frame.size()),
+                        m_options.pace ? m_lastRxNs + wire.frameEndNs : now, wire);
         }
-        if (!sendPending(nowUs(), error))
+        if (!sendPending(nowNs(), wire, error))
             return false;
     }
 }

@@ -11,15 +11,19 @@ namespace sim {
 
 /// Where and how the instrument meets the line.
 struct ServerOptions {
-    QString devicePath;   // serve on this serial device; empty for a new pseudo-terminal
-    QString linkPath;     // a symlink to the pseudo-terminal, made on open and removed on close
-    bool pace{false};     // send replies at the byte time of the line speed, after the communication delay
-    bool anySpeed{false}; // on a pseudo-terminal, answer whatever speed the master has set
+    QString devicePath; // serve on this serial device; empty for a new pseudo-terminal
+    QString linkPath;   // a symlink to the pseudo-terminal, made on open and removed on close
+    // Take the wire time of the line speed in both directions: a request counts as heard only once all its bytes
+    // could have arrived (and, in RTU, the frame-end silence has passed); the reply follows after the communication
+    // delay, byte by byte.
+    bool pace{false};
+    bool anySpeed{false}; // on a pseudo-terminal, answer (and pace at) whatever speed the master has set
 };
 
 /// Serves a Slave on a pseudo-terminal (or a serial device) with poll(): RTU frames end after 3.5 character
 /// times of silence (at least 2 ms), ASCII frames at CR LF. On a pseudo-terminal, which carries no line signal,
-/// a frame sent at another speed than the instrument's is not heard, as on a real line.
+/// a frame sent at another speed than the instrument's is not heard, as on a real line. Times are nanoseconds of
+/// the monotonic clock, so that pacing at high speeds does not drift.
 class LineServer {
 public:
     /// `mutex` guards the slave and its instrument; it is held while a frame is handled.
@@ -43,20 +47,25 @@ private:
     struct Pending {
         std::vector<std::uint8_t> bytes;
         std::size_t sent{0};
-        qint64 nextAtUs{0};
+        qint64 nextAtNs{0};
         Effects effects;
         bool active{false};
+    };
+
+    /// Character time and RTU frame-end silence of the line as it runs now.
+    struct WireTime {
+        qint64 characterNs{0};
+        qint64 frameEndNs{0};
     };
 
     bool openPty(QString& error);
     bool openDevice(QString& error);
     bool applyDeviceLine(const LineSettings& line, QString& error);
-    void handleFrame(const std::uint8_t* frame, int length);
-    void extractAsciiFrames();
-    bool sendPending(qint64 nowUs, QString& error);
+    void handleFrame(const std::uint8_t* frame, int length, qint64 heardAtNs, const WireTime& wire);
+    void extractAsciiFrames(const WireTime& wire);
+    bool sendPending(qint64 nowNs, const WireTime& wire, QString& error);
     bool speedHeard(const LineSettings& line);
-    qint64 silenceUs(const LineSettings& line) const;
-    qint64 byteTimeUs(const LineSettings& line) const;
+    WireTime wireTime(const LineSettings& line) const;
 
     Slave& m_slave;
     Instrument& m_instrument;
@@ -68,7 +77,8 @@ private:
     int m_wake[2]{-1, -1};
     bool m_linkMade{false};
     std::vector<std::uint8_t> m_rx;
-    qint64 m_lastRxUs{0};
+    // When the last received byte has arrived: as read, or, paced, when it could have come over the line.
+    qint64 m_lastRxNs{0};
     Pending m_pending;
     LineSettings m_appliedLine;
 };

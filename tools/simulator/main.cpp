@@ -118,9 +118,9 @@ int main(int argc, char* argv[]) {
                                    QStringLiteral("RULE"));
     const QCommandLineOption journal(QStringLiteral("journal"), QStringLiteral("Write the journal to FILE."),
                                      QStringLiteral("FILE"));
-    const QCommandLineOption pace(
-        QStringLiteral("pace"),
-        QStringLiteral("Send replies at the real byte time of the line speed, after the communication delay (14)."));
+    const QCommandLineOption pace(QStringLiteral("pace"),
+                                  QStringLiteral("Take the wire time of the line speed both ways: answer only once the "
+                                                 "request could have arrived, after the communication delay (14)."));
     const QCommandLineOption flowRate(
         QStringLiteral("flow-rate"),
         QStringLiteral("Flow rate register value; totals grow by it per minute (default 600)."), QStringLiteral("N"),
@@ -129,7 +129,8 @@ int main(int argc, char* argv[]) {
                                        QStringLiteral("Silence after a restart command, milliseconds (default 1500)."),
                                        QStringLiteral("MS"), QStringLiteral("1500"));
     const QCommandLineOption anySpeed(QStringLiteral("any-speed"),
-                                      QStringLiteral("On a pty, answer whatever speed the master has set."));
+                                      QStringLiteral("On a pty, answer (and pace at) whatever speed the master has "
+                                                     "set."));
     parser.addOptions({link, device, model, serial, version, address, protocol, baud, parity, databits, logLists, fault,
                        journal, pace, flowRate, restartMs, anySpeed});
     parser.process(app);
