@@ -15,7 +15,9 @@ packages=(
     # running the program under a real or virtual display, screenshots
     xvfb xdotool imagemagick fonts-dejavu-core fonts-dejavu-extra
     # independent Modbus peers for the interoperability tests
-    socat python3 python3-pymodbus python3-serial python3-serial-asyncio mbpoll libmodbus-dev
+    socat python3 python3-pymodbus python3-serial python3-serial-asyncio mbpoll
+    # the Debian package: its dependencies, and the checks of its desktop entry, metainfo and manual pages
+    dpkg-dev desktop-file-utils appstream groff-base
 )
 
 export DEBIAN_FRONTEND=noninteractive

@@ -2,6 +2,7 @@
 
 #include "ConfigurationFiles.h"
 #include "ImageList.h"
+#include "Logo.h"
 #include "ModConfigForm.h"
 #include "ModbusComponent.h"
 #include "ModelCatalogue.h"
@@ -80,7 +81,7 @@ TDarizForm::TDarizForm(OperatorDialogs& dialogs, FormEnvironment environment, QW
       m_dialogs(dialogs) {
     setObjectName(QStringLiteral("DarizForm"));
     setWindowTitle(QStringLiteral("Duzozar"));
-    setWindowIcon(QIcon(drawLogo(64)));
+    setWindowIcon(QIcon(QPixmap::fromImage(drawLogo(64))));
     // Tahoma where it is installed; otherwise a condensed sans-serif of about Tahoma's width, so the twelve tabs fit
     // the fixed window width without scroll arrows.
     QFont tahoma;

@@ -14,6 +14,8 @@ DuzozarApplication::DuzozarApplication(int& argc, char** argv) : QApplication(ar
                               .arg(DUZOZAR_VERSION_MINOR)
                               .arg(DUZOZAR_VERSION_PATCH)
                               .arg(DUZOZAR_VERSION_TWEAK));
+    // Wayland compositors find the windows' icon and name through the installed desktop entry.
+    setDesktopFileName(QStringLiteral(DUZOZAR_DESKTOP_ID));
 }
 
 void DuzozarApplication::setOperatorDialogs(OperatorDialogs* dialogs) {

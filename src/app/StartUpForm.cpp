@@ -1,12 +1,12 @@
 #include "StartUpForm.h"
 
+#include "Logo.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -40,27 +40,6 @@ QLabel* makeSpacer(QWidget* parent, const char* name) {
 
 } // namespace
 
-QPixmap drawLogo(int size) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal s = size;
-    // A dial with a flow wave across it: an indicator on a pipe.
-    painter.setPen(QPen(orange, s * 0.06));
-    painter.setBrush(QColor(0x10, 0x30, 0xa0));
-    painter.drawEllipse(QRectF(s * 0.08, s * 0.08, s * 0.84, s * 0.84));
-    QPainterPath wave;
-    wave.moveTo(s * 0.18, s * 0.55);
-    wave.cubicTo(s * 0.35, s * 0.30, s * 0.50, s * 0.80, s * 0.82, s * 0.45);
-    painter.setPen(QPen(Qt::white, s * 0.07, Qt::SolidLine, Qt::RoundCap));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(wave);
-    painter.setPen(QPen(orange, s * 0.05, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(QPointF(s * 0.5, s * 0.5), QPointF(s * 0.68, s * 0.24));
-    return pixmap;
-}
-
 TStartUpForm::TStartUpForm(QWidget* owner, const QString& versionText)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_versionText(versionText) {
     setObjectName(QStringLiteral("StartUpForm"));
@@ -88,7 +67,7 @@ TStartUpForm::TStartUpForm(QWidget* owner, const QString& versionText)
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setAlignment(Qt::AlignCenter);
-    Image1->setPixmap(drawLogo(150));
+    Image1->setPixmap(QPixmap::fromImage(drawLogo(150)));
     Label5 = makeLabel(this, "Label5", 13, Qt::white);
     Label5->setText(QStringLiteral("Duzozar flow instruments - support@duzozar.example"));
     Label5->setWordWrap(true);

@@ -39,6 +39,3 @@ private:
     QLabel* Label5 = nullptr;
     QLabel* Image1 = nullptr;
 };
-
-// The program's logo, drawn rather than shipped as a file; also the window icon.
-QPixmap drawLogo(int size);

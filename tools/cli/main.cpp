@@ -30,6 +30,11 @@ QString valueText(const std::vector<std::uint8_t>& bytes) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (app.arguments().mid(1) == QStringList{QStringLiteral("--version")}) {
+        std::printf("duzozar-cli %d.%d.%d.%d\n", DUZOZAR_VERSION_MAJOR, DUZOZAR_VERSION_MINOR, DUZOZAR_VERSION_PATCH,
+                    DUZOZAR_VERSION_TWEAK);
+        return ExitSuccess;
+    }
     QString error;
     const std::optional<ProbeOptions> options = parseProbeOptions(app.arguments().mid(1), error);
     if (!options) {
