@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LinkFrameObserver.h"
 #include "ModbusTypes.h"
 #include "SerialLine.h"
 #include "SerialPortResolver.h"
@@ -83,6 +84,9 @@ public:
     void Attach(QObject* owner);
     QObject* owner() const { return m_owner; }
     void SetMemo(TraceMemo* memo);
+    // Who watches the frames (a bus monitor; not owned), or none.
+    void SetFrameObserver(LinkFrameObserver* observer) { m_frameObserver = observer; }
+    LinkFrameObserver* frameObserver() const { return m_frameObserver; }
     void ShowTrace();
     QString attemptText() const;
     QString stateText() const;
@@ -136,6 +140,14 @@ private:
                     std::uint8_t protocol, bool tn700, const std::uint8_t* frame, int frameLength);
 
     static QString checkFailureText(int lastResult);
+    // The frames of an attempt, for the frame observer; they do nothing without one.
+    void reportRequest(std::uint8_t protocol, int slave, int function, const std::uint8_t* frame, int length,
+                       bool sent);
+    void reportAttemptEnd(std::uint8_t protocol, int slave, int function, LinkFrameResult result);
+    // reply: the raw reply; validation: what ValidateResponse said of it, after which the buffer holds its decoded
+    // bytes (decodedLength of them).
+    void reportReply(std::uint8_t protocol, const QByteArray& reply, int validation, int decodedLength,
+                     LastResultCode check, std::uint32_t exceptionCode);
     void setLineCode(int& field, int code);
 
     void Execute();
@@ -185,6 +197,7 @@ private:
     QString m_traceBase;
     QObject* m_owner = nullptr;
     TraceMemo* m_memo = nullptr;
+    LinkFrameObserver* m_frameObserver = nullptr;
 
     SerialTimeouts m_timeouts{};
     SerialTimeouts m_savedTimeouts{};

@@ -93,7 +93,10 @@ int TModThread::attemptLoop(bool write, std::uint8_t* buffer, std::uint8_t slave
         }
         ++m_attemptCounter;
         appendTrace(QStringLiteral("S= ") + FormatTraceBytes(protocol, frame, frameLength));
-        if (!Send(frame, frameLength)) {
+        const bool sent = Send(frame, frameLength);
+        const int function = write ? ModbusWriteMultipleRegisters : ModbusReadHoldingRegisters;
+        reportRequest(protocol, slave, function, frame, frameLength, sent);
+        if (!sent) {
             LastResult = lrNotAbleToSend;
             SetState(lsIdle);
             appendTrace(QStringLiteral("\r\nSending Error"));
@@ -107,12 +110,14 @@ int TModThread::attemptLoop(bool write, std::uint8_t* buffer, std::uint8_t slave
             AttemptGuardMs);
         LastResult = lrSuccess;
         if (m_abortRequested) {
+            reportAttemptEnd(protocol, slave, function, LinkFrameResult::Aborted);
             LastResult = lrAborted;
             SetState(lsIdle);
             appendTrace(QStringLiteral("\r\nError"));
             return LinkFailed;
         }
         if (!settled) {
+            reportAttemptEnd(protocol, slave, function, LinkFrameResult::Aborted);
             LastResult = lrAborted;
             appendTrace(QStringLiteral("\r\nError on communications bus"));
             SetState(lsIdle);
@@ -120,9 +125,11 @@ int TModThread::attemptLoop(bool write, std::uint8_t* buffer, std::uint8_t slave
         }
         const auto state = linkState();
         if (state == lsTimedOut) {
+            reportAttemptEnd(protocol, slave, function, LinkFrameResult::TimeOut);
             LastResult = lrTimedOut;
             appendTrace(QStringLiteral("\r\nTimed Out"));
         } else if (state == lsFailed) {
+            reportAttemptEnd(protocol, slave, function, LinkFrameResult::Aborted);
             LastResult = lrAborted;
             SetState(lsIdle);
             appendTrace(QStringLiteral("\r\nError"));
@@ -132,12 +139,17 @@ int TModThread::attemptLoop(bool write, std::uint8_t* buffer, std::uint8_t slave
             appendTrace(QStringLiteral("\r\nR= ") + FormatTraceBytes(protocol, m_receiveBuffer, length));
             std::uint32_t exceptionCode = ExceptionCode;
             LastResultCode check = lrCorruptedStructure;
-            if (ValidateResponse(protocol, m_receiveBuffer, length) == 0) {
+            // The reply as it came, before ASCII decoding replaces it in the buffer.
+            const QByteArray reply =
+                m_frameObserver ? QByteArray(reinterpret_cast<const char*>(m_receiveBuffer), length) : QByteArray();
+            const int validation = ValidateResponse(protocol, m_receiveBuffer, length);
+            if (validation == 0) {
                 check = write
                             ? CheckWriteReply(protocol, slave, reg, byteCount, m_receiveBuffer, length, exceptionCode)
                             : CheckReadReply(protocol, tn700, slave, byteCount, m_receiveBuffer, length, exceptionCode);
             }
             LastResult = check;
+            reportReply(protocol, reply, validation, length, check, exceptionCode);
             if (check == lrReadException || check == lrWriteException) {
                 ExceptionCode = exceptionCode;
                 SetState(lsIdle);

@@ -1,0 +1,125 @@
+#include "BusMonitorLog.h"
+
+#include "ModbusCodec.h"
+
+#include <QDateTime>
+#include <algorithm>
+
+namespace {
+
+// Column widths of a line: time, direction, slave, function, result; the bytes take the rest.
+constexpr int TimeWidth = 12;
+constexpr int DirectionWidth = 3;
+constexpr int SlaveWidth = 5;
+constexpr int FunctionWidth = 3;
+constexpr int ResultWidth = 17;
+
+QString number(int value) {
+    return value < 0 ? QStringLiteral("-") : QString::number(value);
+}
+
+QString joinColumns(const QString& time, const QString& direction, const QString& slave, const QString& function,
+                    const QString& result, const QString& bytes) {
+    const QString gap = QStringLiteral("  ");
+    const QString line = time.leftJustified(TimeWidth) + gap + direction.leftJustified(DirectionWidth) + gap +
+                         slave.rightJustified(SlaveWidth) + gap + function.rightJustified(FunctionWidth) + gap +
+                         result.leftJustified(ResultWidth) + gap + bytes;
+    return line.trimmed();
+}
+
+QString wrongReplyText(LastResultCode check) {
+    switch (check) {
+    case lrWrongAddress:
+        return QStringLiteral("wrong address");
+    case lrWrongFunction:
+        return QStringLiteral("wrong function");
+    case lrWrongVariable:
+        return QStringLiteral("wrong register");
+    case lrWrongNumberOfBytes:
+        return QStringLiteral("wrong byte count");
+    case lrWrongLength:
+        return QStringLiteral("wrong length");
+    default:
+        return QStringLiteral("wrong reply");
+    }
+}
+
+} // namespace
+
+BusMonitorLog::BusMonitorLog(int capacity) : m_capacity(std::clamp(capacity, MinimumCapacity, MaximumCapacity)) {}
+
+void BusMonitorLog::add(const LinkFrame& frame) {
+    if (frame.request && frame.result == LinkFrameResult::Sent) {
+        if (frame.attempt <= 1)
+            ++m_counters.requests;
+        else
+            ++m_counters.retries;
+    } else if (frame.result == LinkFrameResult::TimeOut) {
+        ++m_counters.timeOuts;
+    } else if (frame.result != LinkFrameResult::Ok) {
+        ++m_counters.errors;
+    }
+    m_frames.push_back(frame);
+    if (static_cast<int>(m_frames.size()) > m_capacity)
+        m_frames.pop_front();
+}
+
+void BusMonitorLog::clear() {
+    m_frames.clear();
+    m_counters = {};
+}
+
+QString BusMonitorLog::countersText() const {
+    return QStringLiteral("Requests: %1   Retries: %2   Time-outs: %3   Errors: %4")
+        .arg(m_counters.requests)
+        .arg(m_counters.retries)
+        .arg(m_counters.timeOuts)
+        .arg(m_counters.errors);
+}
+
+QStringList BusMonitorLog::text() const {
+    QStringList lines{headerText()};
+    for (const LinkFrame& frame : m_frames)
+        lines << lineText(frame);
+    lines << QString() << countersText();
+    return lines;
+}
+
+QString BusMonitorLog::headerText() {
+    return joinColumns(QStringLiteral("Time"), QStringLiteral("Dir"), QStringLiteral("Slave"), QStringLiteral("Fn"),
+                       QStringLiteral("Result"), QStringLiteral("Bytes"));
+}
+
+QString BusMonitorLog::lineText(const LinkFrame& frame) {
+    // An exception reply sets the function's top bit; the result column names the exception.
+    const int function = frame.result == LinkFrameResult::Exception ? frame.function & 0x7f : frame.function;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(frame.bytes.constData());
+    return joinColumns(QDateTime::fromMSecsSinceEpoch(frame.time).toString(QStringLiteral("HH:mm:ss.zzz")),
+                       frame.request ? QStringLiteral("TX") : QStringLiteral("RX"), number(frame.slave),
+                       number(function), resultText(frame),
+                       FormatTraceBytes(frame.protocol, bytes, static_cast<int>(frame.bytes.size())).trimmed());
+}
+
+QString BusMonitorLog::resultText(const LinkFrame& frame) {
+    switch (frame.result) {
+    case LinkFrameResult::Sent:
+        return QString();
+    case LinkFrameResult::Ok:
+        return QStringLiteral("ok");
+    case LinkFrameResult::Exception:
+        return QStringLiteral("exception %1").arg(frame.exceptionCode);
+    case LinkFrameResult::TimeOut:
+        return QStringLiteral("time-out");
+    case LinkFrameResult::ChecksumError:
+        return QStringLiteral("checksum error");
+    case LinkFrameResult::FramingError:
+        return QStringLiteral("framing error");
+    case LinkFrameResult::WrongReply:
+        return wrongReplyText(frame.lastResult);
+    case LinkFrameResult::Aborted:
+        return QStringLiteral("aborted");
+    case LinkFrameResult::NotSent:
+        return QStringLiteral("not sent");
+    }
+    return QString();
+}

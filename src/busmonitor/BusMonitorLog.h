@@ -1,0 +1,55 @@
+#pragma once
+
+#include "LinkFrameObserver.h"
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+
+// What a bus monitor keeps: the last frames the link passed, as many as its capacity, and counters of everything it
+// saw since it was last cleared. The counters go on when old frames fall out of the ring.
+class BusMonitorLog {
+public:
+    struct Counters {
+        // Transactions started (their first attempts) and the attempts after a first.
+        int requests = 0;
+        int retries = 0;
+        int timeOuts = 0;
+        // Every other failed attempt: exception, checksum or framing error, wrong reply, abort, request not sent.
+        int errors = 0;
+
+        bool operator==(const Counters&) const = default;
+    };
+
+    // The ring's size when the settings file names none, and the sizes it may name.
+    static constexpr int DefaultCapacity = 1000;
+    static constexpr int MinimumCapacity = 10;
+    static constexpr int MaximumCapacity = 100000;
+
+    // capacity is brought into MinimumCapacity..MaximumCapacity.
+    explicit BusMonitorLog(int capacity = DefaultCapacity);
+
+    void add(const LinkFrame& frame);
+    void clear();
+
+    int capacity() const { return m_capacity; }
+    const std::deque<LinkFrame>& frames() const { return m_frames; }
+    const Counters& counters() const { return m_counters; }
+
+    // "Requests: 3   Retries: 1   Time-outs: 1   Errors: 1".
+    QString countersText() const;
+    // The kept frames with the column header and the counters, as saved to a file.
+    QStringList text() const;
+
+    // The column header of the lines.
+    static QString headerText();
+    // One frame as a line: local time with milliseconds, direction, slave, function, result, bytes.
+    static QString lineText(const LinkFrame& frame);
+    // "ok", "exception 2", "time-out", "checksum error", ...; empty for a request that went out.
+    static QString resultText(const LinkFrame& frame);
+
+private:
+    int m_capacity;
+    std::deque<LinkFrame> m_frames;
+    Counters m_counters;
+};

@@ -1,0 +1,163 @@
+#include "BusMonitorLog.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+namespace {
+
+qint64 at(int hour, int minute, int second, int ms) {
+    return QDateTime(QDate(2026, 12, 13), QTime(hour, minute, second, ms)).toMSecsSinceEpoch();
+}
+
+LinkFrame request(int attempt, bool sent = true) {
+    return LinkFrame{.attempt = attempt,
+                     .slave = 1,
+                     .function = 3,
+                     .result = sent ? LinkFrameResult::Sent : LinkFrameResult::NotSent};
+}
+
+LinkFrame reply(LinkFrameResult result, LastResultCode check = lrSuccess) {
+    return LinkFrame{.request = false, .slave = 1, .function = 3, .result = result, .lastResult = check};
+}
+
+struct CountCase {
+    const char* name;
+    std::vector<LinkFrame> frames;
+    BusMonitorLog::Counters expected;
+};
+
+class BusMonitorCounters : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(BusMonitorCounters, countRequestsRetriesTimeOutsAndErrors) {
+    BusMonitorLog log;
+    for (const LinkFrame& frame : GetParam().frames)
+        log.add(frame);
+    EXPECT_EQ(log.counters(), GetParam().expected);
+    EXPECT_EQ(log.frames().size(), GetParam().frames.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transactions, BusMonitorCounters,
+    ::testing::Values(
+        CountCase{"answered", {request(1), reply(LinkFrameResult::Ok)}, {.requests = 1}},
+        CountCase{"silent slave, three tries",
+                  {request(1), reply(LinkFrameResult::TimeOut), request(2), reply(LinkFrameResult::TimeOut), request(3),
+                   reply(LinkFrameResult::TimeOut)},
+                  {.requests = 1, .retries = 2, .timeOuts = 3}},
+        CountCase{"checksum error, then answered",
+                  {request(1), reply(LinkFrameResult::ChecksumError), request(2), reply(LinkFrameResult::Ok)},
+                  {.requests = 1, .retries = 1, .errors = 1}},
+        CountCase{"exception", {request(1), reply(LinkFrameResult::Exception)}, {.requests = 1, .errors = 1}},
+        CountCase{"wrong reply, framing error and abort",
+                  {request(1), reply(LinkFrameResult::WrongReply, lrWrongAddress), request(2),
+                   reply(LinkFrameResult::FramingError), request(3), reply(LinkFrameResult::Aborted)},
+                  {.requests = 1, .retries = 2, .errors = 3}},
+        CountCase{"request not sent", {request(1, false)}, {.errors = 1}}),
+    [](const ::testing::TestParamInfo<CountCase>& info) {
+        std::string name = info.param.name;
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+        return name;
+    });
+
+TEST(BusMonitorLog, keepsOnlyTheLastFramesButCountsThemAll) {
+    BusMonitorLog log(10);
+    for (int i = 0; i < 25; ++i) {
+        LinkFrame frame = request(1);
+        frame.time = i;
+        log.add(frame);
+    }
+    ASSERT_EQ(log.frames().size(), 10u);
+    EXPECT_EQ(log.frames().front().time, 15);
+    EXPECT_EQ(log.frames().back().time, 24);
+    EXPECT_EQ(log.counters().requests, 25);
+
+    log.clear();
+    EXPECT_TRUE(log.frames().empty());
+    EXPECT_EQ(log.counters(), BusMonitorLog::Counters{});
+}
+
+TEST(BusMonitorLog, capacityStaysWithinItsRange) {
+    EXPECT_EQ(BusMonitorLog(0).capacity(), BusMonitorLog::MinimumCapacity);
+    EXPECT_EQ(BusMonitorLog(-5).capacity(), BusMonitorLog::MinimumCapacity);
+    EXPECT_EQ(BusMonitorLog(500).capacity(), 500);
+    EXPECT_EQ(BusMonitorLog(1 << 30).capacity(), BusMonitorLog::MaximumCapacity);
+}
+
+TEST(BusMonitorLog, resultTexts) {
+    const std::pair<LinkFrame, const char*> cases[] = {
+        {request(1), ""},
+        {request(1, false), "not sent"},
+        {reply(LinkFrameResult::Ok), "ok"},
+        {LinkFrame{.request = false, .result = LinkFrameResult::Exception, .exceptionCode = 2}, "exception 2"},
+        {reply(LinkFrameResult::TimeOut, lrTimedOut), "time-out"},
+        {reply(LinkFrameResult::ChecksumError, lrCorruptedStructure), "checksum error"},
+        {reply(LinkFrameResult::FramingError, lrCorruptedStructure), "framing error"},
+        {reply(LinkFrameResult::WrongReply, lrWrongAddress), "wrong address"},
+        {reply(LinkFrameResult::WrongReply, lrWrongFunction), "wrong function"},
+        {reply(LinkFrameResult::WrongReply, lrWrongVariable), "wrong register"},
+        {reply(LinkFrameResult::WrongReply, lrWrongNumberOfBytes), "wrong byte count"},
+        {reply(LinkFrameResult::WrongReply, lrWrongLength), "wrong length"},
+        {reply(LinkFrameResult::Aborted, lrAborted), "aborted"},
+    };
+    for (const auto& [frame, text] : cases)
+        EXPECT_EQ(BusMonitorLog::resultText(frame).toStdString(), text);
+}
+
+TEST(BusMonitorLog, linesShowTimeDirectionSlaveFunctionResultAndBytes) {
+    const LinkFrame sent{
+        .time = at(14, 3, 5, 7), .slave = 1, .function = 3, .bytes = QByteArray::fromHex("010300a00001842a")};
+    const LinkFrame exception{.time = at(14, 3, 5, 61),
+                              .request = false,
+                              .slave = 1,
+                              .function = 0x83,
+                              .bytes = QByteArray::fromHex("018302c0f1"),
+                              .result = LinkFrameResult::Exception,
+                              .lastResult = lrReadException,
+                              .exceptionCode = 2};
+    const LinkFrame silence{.time = at(14, 3, 6, 500),
+                            .request = false,
+                            .slave = 7,
+                            .function = 16,
+                            .result = LinkFrameResult::TimeOut,
+                            .lastResult = lrTimedOut};
+    const LinkFrame ascii{.time = at(9, 0, 0, 0),
+                          .protocol = ModbusProtocolAscii,
+                          .slave = 1,
+                          .function = 3,
+                          .bytes = QByteArrayLiteral(":010300A000015B\r\n")};
+    const LinkFrame garbage{.time = at(9, 0, 0, 40),
+                            .request = false,
+                            .bytes = QByteArray::fromHex("ff"),
+                            .result = LinkFrameResult::FramingError,
+                            .lastResult = lrCorruptedStructure};
+
+    EXPECT_EQ(BusMonitorLog::headerText().toStdString(), "Time          Dir  Slave   Fn  Result             Bytes");
+    EXPECT_EQ(BusMonitorLog::lineText(sent).toStdString(),
+              "14:03:05.007  TX       1    3                     01 03 00 A0 00 01 84 2A");
+    EXPECT_EQ(BusMonitorLog::lineText(exception).toStdString(),
+              "14:03:05.061  RX       1    3  exception 2        01 83 02 C0 F1");
+    EXPECT_EQ(BusMonitorLog::lineText(silence).toStdString(), "14:03:06.500  RX       7   16  time-out");
+    EXPECT_EQ(BusMonitorLog::lineText(ascii).toStdString(),
+              "09:00:00.000  TX       1    3                     : 01 03 00 A0 00 01 5B  \\r \\n");
+    EXPECT_EQ(BusMonitorLog::lineText(garbage).toStdString(), "09:00:00.040  RX       -    -  framing error      FF");
+}
+
+TEST(BusMonitorLog, textForAFileHasTheHeaderTheFramesAndTheCounters) {
+    BusMonitorLog log;
+    LinkFrame sent = request(1);
+    sent.time = at(10, 0, 0, 0);
+    LinkFrame timedOut = reply(LinkFrameResult::TimeOut, lrTimedOut);
+    timedOut.time = at(10, 0, 0, 500);
+    log.add(sent);
+    log.add(timedOut);
+    const QStringList text = log.text();
+    ASSERT_EQ(text.size(), 5);
+    EXPECT_EQ(text[0], BusMonitorLog::headerText());
+    EXPECT_TRUE(text[1].startsWith(QStringLiteral("10:00:00.000  TX"))) << text[1].toStdString();
+    EXPECT_TRUE(text[2].startsWith(QStringLiteral("10:00:00.500  RX"))) << text[2].toStdString();
+    EXPECT_EQ(text[3], QString());
+    EXPECT_EQ(text[4].toStdString(), "Requests: 1   Retries: 0   Time-outs: 1   Errors: 0");
+}
+
+} // namespace
