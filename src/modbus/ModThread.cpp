@@ -239,10 +239,11 @@ void TModThread::drainAndStartReceiving(std::unique_lock<std::mutex>& lock) {
 }
 
 void TModThread::receive(std::unique_lock<std::mutex>& lock) {
+    const int capacity = m_receiveCapacity;
     m_readActive = true;
     lock.unlock();
     int received = 0;
-    const int error = m_line->read(m_receiveBuffer, ModbusMaxReadBytes, received);
+    const int error = m_line->read(m_receiveBuffer, capacity, received);
     lock.lock();
     m_readActive = false;
     // Cancels are only issued under the lock while a read is active: one that came after the read had ended on its

@@ -184,8 +184,10 @@ private:
     bool m_inTransaction = false;
     bool m_abortRequested = false;
 
-    std::uint8_t m_receiveBuffer[ModbusFrameBufferSize] = {};
+    std::uint8_t m_receiveBuffer[ModbusReceiveBufferSize] = {};
     int m_receivedLength = 0;
+    // How much one reception may store, set for each transaction from its request.
+    int m_receiveCapacity = ModbusMaxReadBytes;
 
     mutable std::mutex m_textMutex;
     QString m_attemptText;

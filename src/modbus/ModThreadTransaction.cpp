@@ -75,6 +75,10 @@ int TModThread::transaction(bool write, const std::uint8_t* writeData, std::uint
         SetTrace(QStringLiteral("Sending Error"));
         return LinkFailed;
     }
+    {
+        const std::lock_guard lock(m_mutex);
+        m_receiveCapacity = ReplyReadCapacity(protocol, write, byteCount);
+    }
     m_inTransaction = true;
     m_abortRequested = false;
     const int result = attemptLoop(write, readBuffer, slave, reg, byteCount, protocol, tn700, frame, frameLength);

@@ -104,6 +104,15 @@ int ValidateResponse(std::uint8_t protocol, std::uint8_t* buffer, int& length) {
     return 3;
 }
 
+int ReplyReadCapacity(std::uint8_t protocol, bool write, int byteCount) {
+    if (write || !validCount(byteCount))
+        return ModbusMaxReadBytes;
+    // Address, function, byte count, data, then CRC (2 bytes) or LRC (1 byte, every byte as two characters).
+    const int bytes = 3 + ModbusPaddedCount(byteCount);
+    const int longest = protocol == ModbusProtocolAscii ? 1 + 2 * (bytes + 1) + 2 : bytes + 2;
+    return std::min(std::max(ModbusMaxReadBytes, longest + 1), ModbusReceiveBufferSize);
+}
+
 int BuildReadRequest(std::uint8_t protocol, std::uint8_t slave, std::uint16_t reg, int byteCount, std::uint8_t* frame) {
     if (!knownProtocol(protocol) || !validCount(byteCount))
         return 0;

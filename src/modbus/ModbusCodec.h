@@ -37,6 +37,11 @@ constexpr int ModbusPaddedCount(int byteCount) {
     return byteCount + (byteCount & 1);
 }
 
+// How many bytes the reception of a reply to this request may store: ModbusMaxReadBytes, or the longest correct
+// reply and one byte more when that is longer (large ASCII reads), so that a reply that runs on is still seen as
+// too long. At most ModbusReceiveBufferSize.
+int ReplyReadCapacity(std::uint8_t protocol, bool write, int byteCount);
+
 // Builds a function 3 request for byteCount bytes (1..254) at register, framed for the protocol, into frame
 // (ModbusFrameBufferSize bytes). Returns the frame length, or 0 when the protocol is unknown or the count is
 // out of range.

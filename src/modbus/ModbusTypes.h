@@ -15,9 +15,13 @@ inline constexpr std::uint8_t ModbusWriteMultipleRegisters = 16;
 inline constexpr std::uint8_t ModbusReadException = 0x83;
 inline constexpr std::uint8_t ModbusWriteException = 0x90;
 
-// Size of the transmit and receive frame buffers; one reception stores at most ModbusMaxReadBytes of them.
+// Size of the transmit frame buffer. One reception stores at most ModbusMaxReadBytes, or more when the reply to the
+// request needs it: an ASCII read of 254 bytes comes back as 519 characters.
 inline constexpr int ModbusFrameBufferSize = 500;
 inline constexpr int ModbusMaxReadBytes = 400;
+// The longest reply any read can bring (ASCII, a TN700 byte count of 255: 521 characters), and one more character
+// so that a reply that runs on is seen as too long.
+inline constexpr int ModbusReceiveBufferSize = 2 * (3 + 255 + 1) + 3 + 1;
 
 // Outcome of the last transaction (LastResult).
 enum LastResultCode : std::int8_t {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -121,6 +122,24 @@ TEST_F(ModThreadTest, BadChecksumThenGoodReplySucceedsOnTheSecondAttempt) {
                                   QStringLiteral("\r\nStructure Corrupt\r\n\r\n") + readRequestTrace +
                                   QStringLiteral("\r\nR= ") + traceOf(goodReply) + QStringLiteral("\r\nSuccess"));
     EXPECT_EQ(value[0], 0x34);
+}
+
+// 195 bytes and more come back as over 400 characters, more than the usual reception takes.
+TEST_F(ModThreadTest, AsciiReadsOfEveryByteCountFitTheReception) {
+    m_link.Protocol = ModbusProtocolAscii;
+    for (const int count : {194, 195, 254}) {
+        SCOPED_TRACE(count);
+        const int padded = count + count % 2;
+        Bytes body{0x01, 0x03, static_cast<std::uint8_t>(padded)};
+        for (int i = 0; i < padded; ++i)
+            body.push_back(static_cast<std::uint8_t>(i));
+        m_device.script({{ScriptedDevice::ascii(body)}});
+        std::vector<std::uint8_t> value(static_cast<std::size_t>(count));
+        EXPECT_EQ(m_link.ReadRegisters(value.data(), 1, 2, static_cast<std::uint8_t>(count)), LinkSuccess)
+            << m_link.resultText().toStdString();
+        EXPECT_EQ(value.front(), padded - 1) << "the last byte on the wire is the least significant";
+        EXPECT_EQ(value.back(), padded - count);
+    }
 }
 
 TEST_F(ModThreadTest, ExceptionReplyEndsAfterOneAttempt) {
