@@ -180,7 +180,7 @@ bool TModThread::workerHasWork() const {
         return state != lsNotOpened;
     if (m_portRunState != prsRunning)
         return m_portRunState == prsCloseRequested || state != lsNotOpened;
-    return state == lsNotOpened || state == lsSending || state == lsReceiving;
+    return state == lsNotOpened || state == lsSending || state == lsReceiving || m_quietLineWanted;
 }
 
 void TModThread::Execute() {
@@ -192,6 +192,7 @@ void TModThread::Execute() {
         if (!m_portOpen || m_portRunState != prsRunning) {
             if (m_portOpen)
                 m_portRunState = prsClosed;
+            m_quietLineWanted = false;
             lock.unlock();
             SetState(lsNotOpened);
             lock.lock();
@@ -210,6 +211,8 @@ void TModThread::Execute() {
             receive(lock);
             break;
         default:
+            if (m_quietLineWanted)
+                listenUntilQuiet(lock);
             break;
         }
     }
@@ -257,9 +260,31 @@ void TModThread::receive(std::unique_lock<std::mutex>& lock) {
     lock.lock();
 }
 
+void TModThread::listenUntilQuiet(std::unique_lock<std::mutex>& lock) {
+    std::uint8_t discarded[64];
+    m_readActive = true;
+    m_readCancelled = false;
+    lock.unlock();
+    int received = 0;
+    const int error = m_line->read(discarded, sizeof discarded, received);
+    lock.lock();
+    m_readActive = false;
+    m_line->discardCancel();
+    // Bytes, or a read cut short (a state change, a setting applied): listen on. A failing line is left to the next
+    // reception, which reports it.
+    if (error == 0 && (received > 0 || m_readCancelled))
+        return;
+    m_quietLineWanted = false;
+    lock.unlock();
+    wakeUi();
+    lock.lock();
+}
+
 void TModThread::cancelReadLocked() {
-    if (m_readActive)
-        m_line->cancelRead();
+    if (!m_readActive)
+        return;
+    m_line->cancelRead();
+    m_readCancelled = true;
 }
 
 bool TModThread::onUiThread() const {

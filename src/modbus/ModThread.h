@@ -150,10 +150,17 @@ private:
                      LastResultCode check, std::uint32_t exceptionCode);
     void setLineCode(int& field, int code);
 
+    // A reply carries no register number, so after a failed attempt nothing may be sent until a late reply to it
+    // can no longer come: the worker listens, discarding what arrives, until the line has been silent for a whole
+    // response time-out, and the next request waits for that.
+    void requestQuietLine();
+    int waitForQuietLine();
+
     void Execute();
     bool workerHasWork() const;
     void drainAndStartReceiving(std::unique_lock<std::mutex>& lock);
     void receive(std::unique_lock<std::mutex>& lock);
+    void listenUntilQuiet(std::unique_lock<std::mutex>& lock);
     void cancelReadLocked();
 
     bool onUiThread() const;
@@ -180,6 +187,8 @@ private:
     std::atomic<bool> m_portOpen{false};
     bool m_writing = false;
     bool m_readActive = false;
+    bool m_readCancelled = false;
+    std::atomic<bool> m_quietLineWanted{false};
     bool m_terminate = false;
     bool m_inTransaction = false;
     bool m_abortRequested = false;

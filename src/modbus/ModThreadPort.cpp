@@ -77,6 +77,7 @@ void TModThread::ClosePort() {
     {
         const std::lock_guard lock(m_mutex);
         m_portRunState = prsCloseRequested;
+        m_quietLineWanted = false;
         cancelReadLocked();
     }
     m_wake.notify_all();

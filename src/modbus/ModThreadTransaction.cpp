@@ -1,6 +1,9 @@
 #include "ModThread.h"
 #include "ModbusCodec.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 
 // The longest an attempt may stay in sending or receiving before it is given up (not retried).
@@ -95,6 +98,8 @@ int TModThread::attemptLoop(bool write, std::uint8_t* buffer, std::uint8_t slave
             SetState(lsIdle);
             return LinkFailed;
         }
+        if (const int quiet = waitForQuietLine(); quiet != LinkSuccess)
+            return quiet;
         ++m_attemptCounter;
         appendTrace(QStringLiteral("S= ") + FormatTraceBytes(protocol, frame, frameLength));
         const bool sent = Send(frame, frameLength);
@@ -117,6 +122,7 @@ int TModThread::attemptLoop(bool write, std::uint8_t* buffer, std::uint8_t slave
             reportAttemptEnd(protocol, slave, function, LinkFrameResult::Aborted);
             LastResult = lrAborted;
             SetState(lsIdle);
+            requestQuietLine();
             appendTrace(QStringLiteral("\r\nError"));
             return LinkFailed;
         }
@@ -125,17 +131,20 @@ int TModThread::attemptLoop(bool write, std::uint8_t* buffer, std::uint8_t slave
             LastResult = lrAborted;
             appendTrace(QStringLiteral("\r\nError on communications bus"));
             SetState(lsIdle);
+            requestQuietLine();
             return LinkFailed;
         }
         const auto state = linkState();
         if (state == lsTimedOut) {
             reportAttemptEnd(protocol, slave, function, LinkFrameResult::TimeOut);
             LastResult = lrTimedOut;
+            requestQuietLine();
             appendTrace(QStringLiteral("\r\nTimed Out"));
         } else if (state == lsFailed) {
             reportAttemptEnd(protocol, slave, function, LinkFrameResult::Aborted);
             LastResult = lrAborted;
             SetState(lsIdle);
+            requestQuietLine();
             appendTrace(QStringLiteral("\r\nError"));
             return LinkFailed;
         } else if (state == lsReceived) {
@@ -173,10 +182,44 @@ int TModThread::attemptLoop(bool write, std::uint8_t* buffer, std::uint8_t slave
                 SetState(lsIdle);
                 return LinkSuccess;
             }
+            // Not this request's reply, or a damaged one: its rest, or the real reply, may still be on its way.
+            requestQuietLine();
             appendTrace(checkFailureText(check));
         }
         appendTrace(QStringLiteral("\r\n\r\n"));
     }
+}
+
+void TModThread::requestQuietLine() {
+    // Without a response time-out a reply is awaited for as long as the attempt lasts; none can come late.
+    if (m_responseTimeOut == 0)
+        return;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_quietLineWanted = true;
+    }
+    m_wake.notify_all();
+}
+
+int TModThread::waitForQuietLine() {
+    const auto guardMs = std::min<std::uint64_t>(std::uint64_t{m_responseTimeOut} + AttemptGuardMs, INT_MAX);
+    const bool quiet =
+        dispatchUntil([this] { return !m_quietLineWanted || m_abortRequested; }, static_cast<int>(guardMs));
+    if (m_abortRequested) {
+        LastResult = lrAborted;
+        SetState(lsIdle);
+        requestQuietLine();
+        appendTrace(QStringLiteral("\r\nError"));
+        return LinkFailed;
+    }
+    if (!quiet) {
+        // Something keeps talking on the bus; a request now could only collide with it.
+        LastResult = lrAborted;
+        appendTrace(QStringLiteral("\r\nError on communications bus"));
+        SetState(lsIdle);
+        return LinkFailed;
+    }
+    return LinkSuccess;
 }
 
 QString TModThread::checkFailureText(int lastResult) {

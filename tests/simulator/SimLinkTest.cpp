@@ -5,6 +5,7 @@
 #include "Simulator.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -229,6 +230,51 @@ TEST_P(SimLinkTest, EachFaultKindFailsTheTransactionAsExpected) {
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
         EXPECT_EQ(read(2, 3), 1234u) << "the fault hits once";
     }
+}
+
+// A reply carries no register number: one that comes after the time-out must end its own transaction as timed out
+// and never answer the next request. The register values differ (160: 410, 173: 65; 168 and 14 are echoed).
+TEST_P(SimLinkTest, LateRepliesTimeOutAndNeverAnswerTheNextRequest) {
+    struct Case {
+        const char* name;
+        bool write;
+        int tries;
+    };
+    const Case cases[] = {{"read, one try", false, 1},
+                          {"read, three tries", false, 3},
+                          {"write, one try", true, 1},
+                          {"write, three tries", true, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_link.reset();
+        m_simulator.reset();
+        FaultRule late = fault(FaultKind::Delay, c.write ? 168 : 160);
+        late.count = 0;
+        late.delayMs = 400; // the response time-out is 300 ms
+        start(QStringLiteral("R410-A"), {late});
+        m_link->Tries = c.tries;
+        if (c.write) {
+            EXPECT_FALSE(write(168, 2, 9999));
+            EXPECT_EQ(m_link->LastResult, lrTimedOut);
+            EXPECT_TRUE(write(14, 2, 20)) << m_link->trace().toStdString();
+        } else {
+            EXPECT_FALSE(read(160, 2));
+            EXPECT_EQ(m_link->LastResult, lrTimedOut);
+            EXPECT_EQ(read(173, 2), 65u) << m_link->trace().toStdString();
+        }
+        EXPECT_EQ(m_link->resultText(), QStringLiteral("Last Result: Success"));
+        EXPECT_EQ(m_link->attemptCounter(), 1);
+    }
+}
+
+TEST_P(SimLinkTest, AReplyToAnAbortedTransactionNeverAnswersTheNextRequest) {
+    FaultRule late = fault(FaultKind::Delay, 160);
+    late.delayMs = 200;
+    start(QStringLiteral("R410-A"), {late});
+    QTimer::singleShot(50, [this] { m_link->Abort(); });
+    EXPECT_FALSE(read(160, 2));
+    EXPECT_EQ(m_link->LastResult, lrAborted);
+    EXPECT_EQ(read(173, 2), 65u) << m_link->trace().toStdString();
 }
 
 TEST_P(SimLinkTest, RetriesGetThroughPassingFaultsAndExchangeIsNoticed) {

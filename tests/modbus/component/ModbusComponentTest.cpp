@@ -184,10 +184,16 @@ void ModbusComponentTest::lampColoursByStateAndResult() {
     QCOMPARE(bar->panelText(3), QStringLiteral("Last Result: Response Timed Out"));
 
     // The next transaction is answered (ASCII, the link's own protocol): lime again, with the one attempt it took.
-    // The long time-out only keeps a busy machine from missing the answer.
+    // The long time-out only keeps a busy machine from missing the answer. The answer comes once the request is out:
+    // after the failure the link first waits for the line to stay quiet.
     bar->ModConfigForm()->SetResponseTimeOut(5000);
     bool sent = false;
-    QTimer::singleShot(50, bar.get(), [&] { sent = m_pty->send(":01030400000000F8\r\n"); });
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, bar.get(), [&] {
+        if (!sent && bar->ModThread()->linkState() == lsReceiving)
+            sent = m_pty->send(":01030400000000F8\r\n");
+    });
+    answer.start(10);
     QCOMPARE(bar->ModThread()->ReadRegisters(nullptr, bar->GetBusAddress(), 2, 4), 0);
     QVERIFY(sent);
     QCOMPARE(check(*bar, 1, lime, "after a successful transaction"), QString());
