@@ -66,4 +66,18 @@ TEST(CliTrace, PutsEveryTraceLineOnItsOwnLine) {
                                                     "Last Result: Wrong Variable Response\n"));
 }
 
+TEST(CliTrace, KeepsTheWholeReplyPastANulByte) {
+    ScriptedDevice device;
+    // An ASCII reply with a NUL byte (noise on the line): its structure is corrupt, and the trace goes on after it.
+    device.script({{{':', '0', '1', 0x00, '0', '3', '\r', '\n'}}});
+    const CliRun run =
+        runCli({QStringLiteral("read"), QStringLiteral("--port"), device.slavePath(), QStringLiteral("--register"),
+                QStringLiteral("2"), QStringLiteral("--bytes"), QStringLiteral("2"), QStringLiteral("--protocol"),
+                QStringLiteral("ascii"), QStringLiteral("--tries"), QStringLiteral("1"), QStringLiteral("--trace")});
+    EXPECT_EQ(run.exitCode, 2) << run.errors.toStdString();
+    EXPECT_TRUE(run.output.contains(QChar(0))) << run.output.toStdString();
+    EXPECT_TRUE(run.output.endsWith(QStringLiteral("\nStructure Corrupt\n\n\nLast Result: Corrupted Structure\n")))
+        << run.output.toStdString();
+}
+
 } // namespace

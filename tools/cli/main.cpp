@@ -78,7 +78,9 @@ int main(int argc, char** argv) {
         trace.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         // A lone carriage return (before "Variable Number Error") would overwrite the reply line on a terminal.
         trace.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        std::printf("%s\n", qPrintable(trace));
+        // Written whole: a reply may hold NUL bytes, which would end a C string.
+        const QByteArray text = trace.toLocal8Bit() + '\n';
+        std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
     }
     if (result == LinkSuccess)
         std::printf("%s\n", qPrintable(valueText(bytes)));
