@@ -108,7 +108,7 @@ void ParameterFileTest::refusedFilesChangeNothing_data() {
         binary.append(char((i * 7919) % 256));
     QTest::newRow("binary with NUL bytes") << "R410-A_000000" << binary << "file";
     QTest::newRow("NUL inside the identity")
-        << "R410-A_000000" << QByteArray("[MODEL]\r\nID=R410-A\0_000000\r\n", 30) + body << "file";
+        << "R410-A_000000" << QByteArray("[MODEL]\r\nID=R410-A") + '\0' + "_000000\r\n" + body << "file";
     const QByteArray valid = "[MODEL]\r\nID=R410-A_000000\r\n" + body;
     QTest::newRow("one byte over the size limit")
         << "R410-A_000000" << QByteArray(valid + QByteArray(kLargestFile + 1 - valid.size(), ';')) << "file";

@@ -43,9 +43,10 @@ protected:
 
     static std::size_t rtuReadReplySize(std::uint16_t count) { return 5u + 2u * count; }
 
-    std::unique_ptr<Simulator> m_simulator;
+    // The journal is declared first so that it outlives the simulator, whose thread records into it until it stops.
     std::mutex m_mutex;
     std::vector<JournalEntry> m_entries;
+    std::unique_ptr<Simulator> m_simulator;
 };
 
 TEST_F(SimPtyTest, ServesOnThePtyBehindTheSymlinkAndRemovesItOnStop) {
