@@ -123,6 +123,8 @@ TEST_F(SimLogListsTest, ReportsUnreadableFiles) {
         R"({"lists": [{"name": "Daily", "generate": -5}]})",
         R"({"lists": [{"name": "Daily", "generate": "5000"}]})",
         R"({"lists": [{"name": "Daily", "generate": 1000001}]})",
+        R"({"lists": [{"name": "Daily", "generate": 600000}, {"name": "Long", "generate": 600000}]})",
+        R"({"lists": [{"name": "Daily", "records": ["a", "b"], "generate": 999999}]})",
         R"({"lists": [{"name": "Daily", "records": "r1"}]})",
         R"({"lists": [{"name": "Daily", "records": [1]}]})",
         R"({"lists": [{"name": "Daily", "header": 7}]})",
@@ -143,6 +145,24 @@ TEST_F(SimLogListsTest, ReportsUnreadableFiles) {
     EXPECT_EQ((*full)[0].records[0].size(), 64);
     EXPECT_FALSE(loadLogLists(m_dir.filePath(QStringLiteral("missing.json")), error));
     EXPECT_TRUE(error.contains(QStringLiteral("missing.json")));
+}
+
+TEST_F(SimLogListsTest, RefusesManyLargeGeneratedListsBeforeGeneratingThem) {
+    QByteArray content = R"({"lists": [)";
+    for (int i = 0; i < 300; ++i)
+        content += (i == 0 ? "" : ", ") + QByteArray(R"({"name": "L", "generate": 1000000})");
+    content += "]}";
+    QString error;
+    EXPECT_FALSE(loadLogLists(writeFile(content), error));
+    EXPECT_TRUE(error.endsWith(QStringLiteral("more than 255 lists"))) << error.toStdString();
+
+    content = R"({"lists": [)";
+    for (int i = 0; i < 200; ++i)
+        content += (i == 0 ? "" : ", ") + QByteArray(R"({"name": "L", "generate": 1000000})");
+    content += "]}";
+    EXPECT_FALSE(loadLogLists(writeFile(content), error));
+    EXPECT_TRUE(error.endsWith(QStringLiteral("more than 1000000 records in all lists together")))
+        << error.toStdString();
 }
 
 TEST_F(SimLogListsTest, ShippedExampleLoads) {

@@ -38,6 +38,10 @@ namespace {
 
 constexpr int MaxTextBytes = 2 * LogTextRegisters;
 constexpr int MaxGeneratedRecords = 1000000;
+// All lists of a file together: a small file may ask for many large generated lists, and their records are held in
+// memory, about a hundred bytes each.
+constexpr qint64 MaxTotalRecords = 1000000;
+constexpr qsizetype MaxLists = 255;
 
 // A text of the list as the instrument serves it; false when it is not a string or does not fit one read.
 bool textField(const QJsonObject& object, const char* key, QByteArray& text) {
@@ -50,8 +54,10 @@ bool textField(const QJsonObject& object, const char* key, QByteArray& text) {
     return value.isString() && text.size() <= MaxTextBytes;
 }
 
-// Reads one list; an empty result means success, otherwise it says what is wrong.
-QString readList(const QJsonObject& object, LogList& list) {
+// Reads one list and how many records to generate for it; an empty result means success, otherwise it says what
+// is wrong.
+QString readList(const QJsonObject& object, LogList& list, int& generated) {
+    generated = 0;
     if (!object.value(QStringLiteral("name")).isString())
         return QStringLiteral("has no \"name\"");
     list.name = object.value(QStringLiteral("name")).toString().toLatin1();
@@ -76,8 +82,7 @@ QString readList(const QJsonObject& object, LogList& list) {
     const double count = generate.toDouble(-1);
     if (!generate.isDouble() || count < 0 || count > MaxGeneratedRecords || count != static_cast<int>(count))
         return QStringLiteral("has \"generate\" that is not a number from 0 to %1").arg(MaxGeneratedRecords);
-    for (QByteArray& record : generateLogRecords(static_cast<int>(count)))
-        list.records.push_back(std::move(record));
+    generated = static_cast<int>(count);
     return {};
 }
 
@@ -100,19 +105,33 @@ std::optional<std::vector<LogList>> loadLogLists(const QString& path, QString& e
         error = QStringLiteral("%1: no \"lists\" array").arg(path);
         return std::nullopt;
     }
+    const QJsonArray items = listsValue.toArray();
+    if (items.size() > MaxLists) {
+        error = QStringLiteral("%1: more than %2 lists").arg(path).arg(MaxLists);
+        return std::nullopt;
+    }
     std::vector<LogList> lists;
-    for (const QJsonValue& item : listsValue.toArray()) {
+    std::vector<int> generated;
+    qint64 total = 0;
+    for (const QJsonValue& item : items) {
         LogList list;
-        const QString problem = readList(item.toObject(), list);
+        int count = 0;
+        const QString problem = readList(item.toObject(), list, count);
         if (!problem.isEmpty()) {
             error = QStringLiteral("%1: list %2 %3").arg(path).arg(lists.size() + 1).arg(problem);
             return std::nullopt;
         }
+        total += static_cast<qint64>(list.records.size()) + count;
         lists.push_back(std::move(list));
+        generated.push_back(count);
     }
-    if (lists.size() > 255) {
-        error = QStringLiteral("%1: more than 255 lists").arg(path);
+    if (total > MaxTotalRecords) {
+        error = QStringLiteral("%1: more than %2 records in all lists together").arg(path).arg(MaxTotalRecords);
         return std::nullopt;
+    }
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        for (QByteArray& record : generateLogRecords(generated[i]))
+            lists[i].records.push_back(std::move(record));
     }
     return lists;
 }

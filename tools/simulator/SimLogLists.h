@@ -41,7 +41,8 @@ std::vector<QByteArray> generateLogRecords(int count);
 ///   {"lists": [{"name": "Daily", "description": "...", "header": "...", "records": ["...", ...]},
 ///              {"name": "Long", "header": "...", "generate": 5000}]}
 /// "description", "header", "records" and "generate" are optional; "generate" appends that many generated records
-/// (at most 1000000). Every text must fit one read of 32 registers: the header and each record at most 64
+/// (at most 1000000), and all lists together hold at most 1000000 records, checked before any is generated. At most
+/// 255 lists. Every text must fit one read of 32 registers: the header and each record at most 64
 /// characters, the name padded to 16 characters and the description at most 64 together. Returns nullopt and sets
 /// `error` when the file cannot be read or does not have this form.
 std::optional<std::vector<LogList>> loadLogLists(const QString& path, QString& error);
