@@ -155,6 +155,8 @@ private:
     // response time-out, and the next request waits for that.
     void requestQuietLine();
     int waitForQuietLine();
+    // Ends the transaction with LastResult 4 (an abort, a refused write, an attempt past its guard).
+    int endAborted(const QString& traceText);
 
     void Execute();
     bool workerHasWork() const;

@@ -118,21 +118,10 @@ int TModThread::attemptLoop(bool write, std::uint8_t* buffer, std::uint8_t slave
             },
             AttemptGuardMs);
         LastResult = lrSuccess;
-        if (m_abortRequested) {
+        if (m_abortRequested || !settled) {
             reportAttemptEnd(protocol, slave, function, LinkFrameResult::Aborted);
-            LastResult = lrAborted;
-            SetState(lsIdle);
-            requestQuietLine();
-            appendTrace(QStringLiteral("\r\nError"));
-            return LinkFailed;
-        }
-        if (!settled) {
-            reportAttemptEnd(protocol, slave, function, LinkFrameResult::Aborted);
-            LastResult = lrAborted;
-            appendTrace(QStringLiteral("\r\nError on communications bus"));
-            SetState(lsIdle);
-            requestQuietLine();
-            return LinkFailed;
+            return endAborted(m_abortRequested ? QStringLiteral("\r\nError")
+                                               : QStringLiteral("\r\nError on communications bus"));
         }
         const auto state = linkState();
         if (state == lsTimedOut) {
@@ -142,11 +131,7 @@ int TModThread::attemptLoop(bool write, std::uint8_t* buffer, std::uint8_t slave
             appendTrace(QStringLiteral("\r\nTimed Out"));
         } else if (state == lsFailed) {
             reportAttemptEnd(protocol, slave, function, LinkFrameResult::Aborted);
-            LastResult = lrAborted;
-            SetState(lsIdle);
-            requestQuietLine();
-            appendTrace(QStringLiteral("\r\nError"));
-            return LinkFailed;
+            return endAborted(QStringLiteral("\r\nError"));
         } else if (state == lsReceived) {
             int length = m_receivedLength;
             appendTrace(QStringLiteral("\r\nR= ") + FormatTraceBytes(protocol, m_receiveBuffer, length));
@@ -205,21 +190,18 @@ int TModThread::waitForQuietLine() {
     const auto guardMs = std::min<std::uint64_t>(std::uint64_t{m_responseTimeOut} + AttemptGuardMs, INT_MAX);
     const bool quiet =
         dispatchUntil([this] { return !m_quietLineWanted || m_abortRequested; }, static_cast<int>(guardMs));
-    if (m_abortRequested) {
-        LastResult = lrAborted;
-        SetState(lsIdle);
-        requestQuietLine();
-        appendTrace(QStringLiteral("\r\nError"));
-        return LinkFailed;
-    }
-    if (!quiet) {
-        // Something keeps talking on the bus; a request now could only collide with it.
-        LastResult = lrAborted;
-        appendTrace(QStringLiteral("\r\nError on communications bus"));
-        SetState(lsIdle);
-        return LinkFailed;
-    }
-    return LinkSuccess;
+    if (m_abortRequested)
+        return endAborted(QStringLiteral("\r\nError"));
+    // Otherwise something keeps talking on the bus; a request now could only collide with it.
+    return quiet ? LinkSuccess : endAborted(QStringLiteral("\r\nError on communications bus"));
+}
+
+int TModThread::endAborted(const QString& traceText) {
+    LastResult = lrAborted;
+    SetState(lsIdle);
+    requestQuietLine();
+    appendTrace(traceText);
+    return LinkFailed;
 }
 
 QString TModThread::checkFailureText(int lastResult) {
