@@ -1,7 +1,7 @@
 // A whole read of an R412-A-LP from the simulator, paced at wire time both ways, at 9600 and 115200 baud RTU and
 // 9600 baud ASCII: the time it took next to the floor the link's timing tables allow for the same traffic, and the
 // program's CPU time over the wall time. Prints the figures; not a test.
-// usage: transfer_bench [rounds]
+// usage: transfer_bench [rounds] [setup]   (setup: part of a setup's name, such as "115200" or "ASCII")
 #include "ModThread.h"
 #include "ScriptedOperatorDialogs.h"
 #include "SimWireTime.h"
@@ -10,6 +10,7 @@
 #include "WholeReadRequests.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -126,6 +127,11 @@ Round measure(const Setup& setup, const WholeRead& wholeRead) {
     const std::lock_guard lock(mutex);
     round.requests = static_cast<int>(journal.size());
     round.floorMs = bench::floorMs(journal, line, waits, instrument);
+    const auto unanswered = std::find_if(journal.begin(), journal.end(), [](const sim::JournalEntry& entry) {
+        return entry.event != sim::JournalEvent::Answered;
+    });
+    if (unanswered != journal.end())
+        round.problem = QStringLiteral("journal: %1").arg(sim::formatJournalEntry(*unanswered));
     return round;
 }
 
@@ -134,6 +140,7 @@ Round measure(const Setup& setup, const WholeRead& wholeRead) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const WholeRead wholeRead = readByRequestList;
     std::printf("Whole read of an R412-A-LP, simulator paced at wire time both ways (target: ratio <= 1.05, "
                 "CPU < 2 %%)\n");
@@ -141,12 +148,12 @@ int main(int argc, char** argv) {
                 "CPU ms", "CPU %");
     int failures = 0;
     for (const Setup& setup : Setups) {
+        if (!QString::fromLatin1(setup.name).contains(only, Qt::CaseInsensitive))
+            continue;
         for (int index = 1; index <= rounds; ++index) {
             const Round round = measure(setup, wholeRead);
             if (!round.ok || !round.floorMs || !round.problem.isEmpty()) {
-                std::printf(
-                    "%-11s %5d failed: %s\n", setup.name, index,
-                    qPrintable(round.problem.isEmpty() ? QStringLiteral("a request was not answered") : round.problem));
+                std::printf("%-11s %5d failed: %s\n", setup.name, index, qPrintable(round.problem));
                 ++failures;
                 continue;
             }

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # A whole read of an R412-A-LP against the simulator paced at wire time, at 9600 and 115200 baud RTU and 9600 ASCII:
 # measured time, the floor of the link's timing tables for the same traffic, their ratio and the CPU share.
-# usage: tools/bench/transfer-bench.sh [build-dir] [rounds]
+# usage: tools/bench/transfer-bench.sh [build-dir] [rounds] [setup: part of its name, such as 115200 or ASCII]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
 cmake -S "$root" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" --target transfer_bench -j2 >/dev/null
-"$build/tools/bench/transfer_bench" "${2:-3}"
+"$build/tools/bench/transfer_bench" "${2:-3}" ${3:+"$3"}
