@@ -2,6 +2,7 @@
 
 #include "OperatorDialogs.h"
 #include "PosixSerialLine.h"
+#include "ReplyLength.h"
 #include "TraceMemo.h"
 
 #include <QCoreApplication>
@@ -227,9 +228,12 @@ void TModThread::drainAndStartReceiving(std::unique_lock<std::mutex>& lock) {
     m_wake.wait(lock, [&] { return !m_writing || stillSending(); });
     if (stillSending())
         return;
-    // The write returned after the last bit left the transmitter; the delay lets the line turn around.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(TxDrainDelay + 10) +
-                       std::chrono::microseconds(500);
+    // The write returned after the last bit left the transmitter; the delay lets the line turn around. The fast
+    // mode needs none where the link drops no RTS itself.
+    const bool fixedDrain = !FastReplies || (ManualRts && m_line->hasModemLines());
+    const auto until = std::chrono::steady_clock::now() +
+                       (fixedDrain ? std::chrono::milliseconds(TxDrainDelay + 10) + std::chrono::microseconds(500)
+                                   : std::chrono::microseconds(0));
     if (m_wake.wait_until(lock, until, stillSending))
         return;
     if (ManualRts)
@@ -246,7 +250,12 @@ void TModThread::receive(std::unique_lock<std::mutex>& lock) {
     m_readActive = true;
     lock.unlock();
     int received = 0;
-    const int error = m_line->read(m_receiveBuffer, capacity, received);
+    const std::uint8_t protocol = m_replyProtocol;
+    const int error = FastReplies ? m_line->readUntil(m_receiveBuffer, capacity, received,
+                                                      [protocol](const std::uint8_t* data, int length) {
+                                                          return ReplyCompleteByLength(protocol, data, length);
+                                                      })
+                                  : m_line->read(m_receiveBuffer, capacity, received);
     lock.lock();
     m_readActive = false;
     // Cancels are only issued under the lock while a read is active: one that came after the read had ended on its

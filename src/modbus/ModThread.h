@@ -115,6 +115,11 @@ public:
     int Tries = 3;
     bool TN700Mode = false;
     bool MemoRemember = false;
+    // Fast link mode, off by default: a reply is complete as soon as the length its header announces has arrived
+    // with a correct checksum (anything else still ends by silence), and where no RTS has to be dropped (the driver
+    // switches the transceiver, or the line has no modem lines) the write's own wait for the transmitter replaces
+    // the fixed drain wait. Results, retries and traces are those of the default mode.
+    std::atomic<bool> FastReplies{false};
     // Also read by the worker (RTS drop, drain delay).
     std::atomic<bool> ManualRts{true};
     std::atomic<std::uint32_t> TxDrainDelay{0};
@@ -188,6 +193,8 @@ private:
     std::atomic<std::uint8_t> m_portRunState{prsClosed};
     std::atomic<bool> m_portOpen{false};
     bool m_writing = false;
+    // Protocol of the running transaction, for the worker's test of a complete reply.
+    std::atomic<std::uint8_t> m_replyProtocol{ModbusProtocolAscii};
     bool m_readActive = false;
     bool m_readCancelled = false;
     std::atomic<bool> m_quietLineWanted{false};

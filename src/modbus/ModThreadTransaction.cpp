@@ -84,6 +84,7 @@ int TModThread::transaction(bool write, const std::uint8_t* writeData, std::uint
     }
     m_inTransaction = true;
     m_abortRequested = false;
+    m_replyProtocol = protocol;
     const int result = attemptLoop(write, readBuffer, slave, reg, byteCount, protocol, tn700, frame, frameLength);
     m_inTransaction = false;
     m_abortRequested = false;

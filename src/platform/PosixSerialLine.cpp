@@ -162,6 +162,10 @@ SerialTimeouts PosixSerialLine::timeouts() const {
 }
 
 int PosixSerialLine::read(std::uint8_t* buffer, int capacity, int& received) {
+    return readUntil(buffer, capacity, received, {});
+}
+
+int PosixSerialLine::readUntil(std::uint8_t* buffer, int capacity, int& received, const ReplyCompleteTest& complete) {
     using Clock = std::chrono::steady_clock;
     received = 0;
     if (m_fd < 0)
@@ -206,6 +210,8 @@ int PosixSerialLine::read(std::uint8_t* buffer, int capacity, int& received) {
                 return EIO;
             if (count > 0)
                 received += static_cast<int>(count);
+            if (count > 0 && complete && complete(buffer, received))
+                break;
         } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
             return EIO;
         }

@@ -21,9 +21,11 @@ public:
     int configure(const SerialLineSettings& settings) override;
     int enableDriverRts() override;
     int setRts(bool raised) override;
+    bool hasModemLines() const override { return !m_pseudoTerminal; }
     int setTimeouts(const SerialTimeouts& timeouts) override;
     SerialTimeouts timeouts() const override;
     int read(std::uint8_t* buffer, int capacity, int& received) override;
+    int readUntil(std::uint8_t* buffer, int capacity, int& received, const ReplyCompleteTest& complete) override;
     void cancelRead() override;
     void discardCancel() override;
     int write(const std::uint8_t* data, int length, int& written) override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Line settings of a serial port: 8 or 7 data bits, parity 'N', 'E' or 'O', 1 or 2 stop bits. The line always runs
@@ -49,6 +50,8 @@ public:
     virtual int enableDriverRts() = 0;
     // Raises or drops RTS. On a pseudo-terminal, which has no modem lines, this succeeds and does nothing.
     virtual int setRts(bool raised) = 0;
+    // False where the line has no modem lines (a pseudo-terminal): no transceiver waits for RTS to drop.
+    virtual bool hasModemLines() const { return true; }
 
     virtual int setTimeouts(const SerialTimeouts& timeouts) = 0;
     virtual SerialTimeouts timeouts() const = 0;
@@ -56,6 +59,12 @@ public:
     // Blocks until capacity bytes came, the line went silent for the read interval after a byte, the read total ran
     // out, or cancelRead() was called. received counts the bytes stored; a time-out is not an error.
     virtual int read(std::uint8_t* buffer, int capacity, int& received) = 0;
+    // As read(), and also ends as soon as complete(buffer, received) holds after bytes came in. A line that cannot
+    // tell reads as read() does, so the reply ends by silence.
+    using ReplyCompleteTest = std::function<bool(const std::uint8_t* data, int length)>;
+    virtual int readUntil(std::uint8_t* buffer, int capacity, int& received, const ReplyCompleteTest& /*complete*/) {
+        return read(buffer, capacity, received);
+    }
     // Ends the read in progress at once; when none is in progress, the next read ends at once instead.
     virtual void cancelRead() = 0;
     // Forgets a cancelRead() that came after the read it was meant for had already ended, so that it cannot end the

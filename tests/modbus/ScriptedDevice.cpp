@@ -2,6 +2,7 @@
 
 #include "ModbusCodec.h"
 
+#include <algorithm>
 #include <chrono>
 #include <poll.h>
 #include <pty.h>
@@ -88,6 +89,12 @@ void ScriptedDevice::run() {
         if (reply.bytes.empty())
             continue;
         std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
-        [[maybe_unused]] const ssize_t written = ::write(master, reply.bytes.data(), reply.bytes.size());
+        const std::size_t piece = reply.pieceSize == 0 ? reply.bytes.size() : reply.pieceSize;
+        for (std::size_t at = 0; at < reply.bytes.size(); at += piece) {
+            if (at > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(reply.gapMs));
+            [[maybe_unused]] const ssize_t written =
+                ::write(master, reply.bytes.data() + at, std::min(piece, reply.bytes.size() - at));
+        }
     }
 }

@@ -11,13 +11,16 @@
 
 // A Modbus slave stand-in on the master side of a pseudo-terminal pair. The link opens slavePath(); each request
 // frame the device receives (a burst of bytes ended by 5 ms of silence) is recorded and answered with the next
-// scripted reply, raw, after its delay. An empty reply, or none left, leaves the device silent.
+// scripted reply, raw, after its delay, in pieces of pieceSize bytes gapMs apart when a piece size is given. An
+// empty reply, or none left, leaves the device silent.
 class ScriptedDevice {
 public:
     using Bytes = std::vector<std::uint8_t>;
     struct Reply {
         Bytes bytes{};
         int delayMs = 0;
+        std::size_t pieceSize = 0;
+        int gapMs = 0;
     };
 
     ScriptedDevice();
