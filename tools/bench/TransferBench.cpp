@@ -1,6 +1,7 @@
 // A whole read of an R412-A-LP from the simulator, paced at wire time both ways, at 9600 and 115200 baud RTU and
-// 9600 baud ASCII: the time it took next to the floor the link's timing tables allow for the same traffic, and the
-// program's CPU time over the wall time. Prints the figures; not a test.
+// 9600 baud ASCII, in the default and the fast link mode: the time it took next to the floor the default mode's
+// timing tables allow for the same traffic, next to the bare wire time and turnaround, and the program's CPU time
+// over the wall time. Prints the figures; not a test.
 // usage: transfer_bench [rounds] [setup]   (setup: part of a setup's name, such as "115200" or "ASCII")
 #include "ModThread.h"
 #include "ScriptedOperatorDialogs.h"
@@ -59,11 +60,12 @@ struct Round {
     int requests{0};
     double wallMs{0};
     double cpuMs{0};
-    std::optional<double> floorMs;
+    std::optional<double> floorMs;             // of the default mode's waits
+    std::optional<double> wireAndTurnaroundMs; // no waits at all
     QString problem;
 };
 
-Round measure(const Setup& setup, const WholeRead& wholeRead) {
+Round measure(const Setup& setup, bool fast, const WholeRead& wholeRead) {
     Round round;
     sim::SimulatorConfig config;
     config.instrument.model = *sim::SimModel::parse(QStringLiteral("R412-A-LP"));
@@ -88,6 +90,7 @@ Round measure(const Setup& setup, const WholeRead& wholeRead) {
     ScriptedOperatorDialogs dialogs;
     TModThread link(dialogs, SerialPortResolver({{1, simulator.portPath()}}));
     link.Protocol = setup.protocol;
+    link.FastReplies = fast;
     if (!link.OpenPort(1, setup.baudIndex, 0, 0, 0)) {
         round.problem = QStringLiteral("cannot open %1").arg(simulator.portPath());
         return round;
@@ -127,6 +130,7 @@ Round measure(const Setup& setup, const WholeRead& wholeRead) {
     const std::lock_guard lock(mutex);
     round.requests = static_cast<int>(journal.size());
     round.floorMs = bench::floorMs(journal, line, waits, instrument);
+    round.wireAndTurnaroundMs = bench::floorMs(journal, line, bench::LinkWaits{}, instrument);
     const auto unanswered = std::find_if(journal.begin(), journal.end(), [](const sim::JournalEntry& entry) {
         return entry.event != sim::JournalEvent::Answered;
     });
@@ -142,24 +146,30 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const WholeRead wholeRead = readByRequestList;
-    std::printf("Whole read of an R412-A-LP, simulator paced at wire time both ways (target: ratio <= 1.05, "
-                "CPU < 2 %%)\n");
-    std::printf("%-11s %5s %8s %10s %10s %7s %9s %6s\n", "setup", "round", "requests", "wall ms", "floor ms", "ratio",
-                "CPU ms", "CPU %");
+    std::printf("Whole read of an R412-A-LP, simulator paced at wire time both ways.\n"
+                "floor: the default mode's timing tables; bare: wire time and turnaround only.\n"
+                "Targets: default wall/floor <= 1.05; fast at 115200 wall/floor <= 0.6, at 9600 wall/bare <= 1.05; "
+                "CPU < 2 %%.\n");
+    std::printf("%-11s %-7s %5s %8s %9s %9s %10s %9s %9s %8s %6s\n", "setup", "mode", "round", "requests", "wall ms",
+                "floor ms", "wall/floor", "bare ms", "wall/bare", "CPU ms", "CPU %");
     int failures = 0;
     for (const Setup& setup : Setups) {
         if (!QString::fromLatin1(setup.name).contains(only, Qt::CaseInsensitive))
             continue;
-        for (int index = 1; index <= rounds; ++index) {
-            const Round round = measure(setup, wholeRead);
-            if (!round.ok || !round.floorMs || !round.problem.isEmpty()) {
-                std::printf("%-11s %5d failed: %s\n", setup.name, index, qPrintable(round.problem));
-                ++failures;
-                continue;
+        for (const bool fast : {false, true}) {
+            const char* mode = fast ? "fast" : "default";
+            for (int index = 1; index <= rounds; ++index) {
+                const Round round = measure(setup, fast, wholeRead);
+                if (!round.ok || !round.floorMs || !round.wireAndTurnaroundMs || !round.problem.isEmpty()) {
+                    std::printf("%-11s %-7s %5d failed: %s\n", setup.name, mode, index, qPrintable(round.problem));
+                    ++failures;
+                    continue;
+                }
+                std::printf("%-11s %-7s %5d %8d %9.1f %9.1f %10.3f %9.1f %9.3f %8.1f %6.2f\n", setup.name, mode, index,
+                            round.requests, round.wallMs, *round.floorMs, round.wallMs / *round.floorMs,
+                            *round.wireAndTurnaroundMs, round.wallMs / *round.wireAndTurnaroundMs, round.cpuMs,
+                            100.0 * round.cpuMs / round.wallMs);
             }
-            std::printf("%-11s %5d %8d %10.1f %10.1f %7.3f %9.1f %6.2f\n", setup.name, index, round.requests,
-                        round.wallMs, *round.floorMs, round.wallMs / *round.floorMs, round.cpuMs,
-                        100.0 * round.cpuMs / round.wallMs);
         }
     }
     return failures == 0 ? 0 : 1;
