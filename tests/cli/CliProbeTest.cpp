@@ -66,6 +66,34 @@ TEST(CliTrace, PutsEveryTraceLineOnItsOwnLine) {
                                                     "Last Result: Wrong Variable Response\n"));
 }
 
+TEST(CliFast, TakesAReplyByItsLengthWithoutWaitingForTheSilence) {
+    // A stray byte 40 ms behind the reply is still part of it while the line counts as busy for 100 ms; with --fast
+    // the reply has been taken by then.
+    ScriptedDevice::Bytes withStray = ScriptedDevice::rtu({0x01, 0x03, 0x02, 0x12, 0x34});
+    withStray.push_back(0);
+    const struct {
+        bool fast;
+        int exitCode;
+        const char* ending;
+    } cases[] = {
+        {false, 2, "Last Result: Wrong Response Length\n"},
+        {true, 0, "Value: 4660 (0x1234)\nLast Result: Success\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fast ? "--fast" : "default");
+        ScriptedDevice device;
+        device.script({{.bytes = withStray, .pieceSize = 7, .gapMs = 40}});
+        QStringList arguments = readArguments(device.slavePath());
+        arguments << QStringLiteral("--rtu-timeout") << QStringLiteral("100") << QStringLiteral("--tries")
+                  << QStringLiteral("1");
+        if (c.fast)
+            arguments << QStringLiteral("--fast");
+        const CliRun run = runCli(arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors.toStdString();
+        EXPECT_TRUE(run.output.endsWith(QString::fromLatin1(c.ending))) << run.output.toStdString();
+    }
+}
+
 TEST(CliTrace, KeepsTheWholeReplyPastANulByte) {
     ScriptedDevice device;
     // An ASCII reply with a NUL byte (noise on the line): its structure is corrupt, and the trace goes on after it.

@@ -24,10 +24,13 @@ QString probeUsage() {
         "usage: duzozar-cli read|write --port COMn|/dev/path --register R --bytes N [--value V]\n"
         "                   [--protocol rtu|ascii] [--baud B] [--parity none|even|odd] [--data-bits 7|8]\n"
         "                   [--stop-bits 1|2] [--address A] [--tries T] [--timeout MS] [--rtu-timeout MS] [--trace]\n"
+        "                   [--fast]\n"
         "Reads or writes N bytes (least significant first) at holding register R of slave A and prints the value\n"
         "and the link's last result. Exit code 0 on success, 2 when the link fails, 64 on bad arguments.\n"
         "Defaults: --protocol rtu --baud 9600 --parity none --data-bits 8 --stop-bits 1 --address 1 --tries 3\n"
-        "          --timeout 500 --rtu-timeout 0 (0: the character gap that suits the baud rate).\n");
+        "          --timeout 500 --rtu-timeout 0 (0: the character gap that suits the baud rate).\n"
+        "--fast takes a reply as complete once the length its header announces has arrived with a correct checksum,\n"
+        "instead of waiting for the line to fall silent.\n");
 }
 
 std::optional<ProbeOptions> parseProbeOptions(const QStringList& arguments, QString& error) {
@@ -42,6 +45,10 @@ std::optional<ProbeOptions> parseProbeOptions(const QStringList& arguments, QStr
         const QString& name = arguments[i];
         if (name == QLatin1String("--trace")) {
             options.trace = true;
+            continue;
+        }
+        if (name == QLatin1String("--fast")) {
+            options.fast = true;
             continue;
         }
         static const QStringList valued = {

@@ -22,6 +22,8 @@ struct ProbeOptions {
     std::uint32_t timeoutMs = 500;
     std::uint32_t rtuTimeoutMs = 0;
     bool trace = false;
+    // The link's fast mode: a reply ends as soon as its announced length has arrived with a correct checksum.
+    bool fast = false;
 };
 
 // Parses the arguments after the program name; on a mistake returns nothing and sets error.

@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     TModThread link(dialogs, resolver);
     link.Protocol = options->protocol;
     link.Tries = options->tries;
+    link.FastReplies = options->fast;
     link.SetResponseTimeOut(options->timeoutMs);
     link.SetRtuTimeOut(options->rtuTimeoutMs);
     if (!link.OpenPort(comNumber, options->baudIndex, options->dataBitsCode, options->parityCode,
