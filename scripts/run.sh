@@ -11,6 +11,8 @@ scripts/build.sh
 demo=build/demo
 mkdir -p "$demo"
 cp build/src/app/duzozar "$demo/duzozar"
+# The bus probe beside it reads the same settings file.
+cp build/tools/cli/duzozar-cli "$demo/duzozar-cli"
 link="$PWD/$demo/instrument"
 if [ ! -e "$demo/duzozar.ini" ]; then
     printf '[Ports]\r\nCOM1=%s\r\n\r\n[Modbus]\r\nPort=COM1\r\n' "$link" >"$demo/duzozar.ini"

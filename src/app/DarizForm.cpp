@@ -9,7 +9,7 @@
 #include "OperatorDialogs.h"
 #include "PageControl.h"
 #include "ParameterPages.h"
-#include "PortSettingsPath.h"
+#include "ProgramFileLocation.h"
 #include "ProgramVersion.h"
 #include "StartUpForm.h"
 #include "StatusPanelBar.h"
@@ -109,7 +109,9 @@ TDarizForm::TDarizForm(OperatorDialogs& dialogs, FormEnvironment environment, QW
         move(screen->availableGeometry().center() - rect().center());
 
     SettingsFilePath =
-        environment.settingsFilePath.isEmpty() ? defaultPortSettingsFilePath() : environment.settingsFilePath;
+        environment.settingsFilePath.isEmpty()
+            ? portSettingsFilePath(ProgramFileLocation::standard(), QCoreApplication::applicationFilePath())
+            : environment.settingsFilePath;
 
     ConfigurationFiles::Environment files =
         ConfigurationFiles::standardEnvironment(SettingsFilePath, [this] { return VersionText; });

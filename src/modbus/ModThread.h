@@ -36,8 +36,9 @@ class TraceMemo;
 class TModThread {
 public:
     // line: the port implementation (a PosixSerialLine when none is given). dialogs receives the error boxes of
-    // the port calls. resolver maps COM numbers to devices. With autoOpen the first COM port that opens is used.
-    explicit TModThread(OperatorDialogs& dialogs, SerialPortResolver resolver = SerialPortResolver::standard(),
+    // the port calls. resolver maps COM numbers to devices (the ports library numbers them); a COM number it does not
+    // map opens nothing. With autoOpen the first COM port that opens is used.
+    explicit TModThread(OperatorDialogs& dialogs, SerialPortResolver resolver = {},
                         std::unique_ptr<SerialLine> line = {}, bool autoOpen = false);
     // Closes the port and ends the worker.
     ~TModThread();

@@ -3,14 +3,10 @@
 #include <QMap>
 #include <QString>
 
-// Maps the COM numbers the operator chooses (1..255) to device paths. One place, so that port discovery and
-// user-defined mappings can later fill the table without touching the link.
+// Maps the COM numbers the operator chooses (1..255) to device paths, so the link opens ports by number without
+// knowing how they were numbered (the ports library's ComPortMap fills the table).
 class SerialPortResolver {
 public:
-    // The conventional Linux names: COM1..COM4 the on-board ports /dev/ttyS0..3, COM5..COM12 USB adapters
-    // /dev/ttyUSB0..7, COM13..COM20 USB modems /dev/ttyACM0..7.
-    static SerialPortResolver standard();
-
     SerialPortResolver() = default;
     explicit SerialPortResolver(QMap<int, QString> table) : m_table(std::move(table)) {}
 

@@ -2,6 +2,7 @@
 
 #include "DropDownComboBox.h"
 #include "ModThread.h"
+#include "PortSettings.h"
 #include "ProfileFile.h"
 #include "UpDownControl.h"
 
@@ -27,7 +28,6 @@
 namespace {
 
 const QString noPortItem = QStringLiteral("<< No port selected >>");
-const QString modbusSection = QStringLiteral("Modbus");
 const QColor moneyGreen(192, 220, 192);
 const QColor activeBorder(180, 180, 180);
 
@@ -123,20 +123,14 @@ void TModConfigForm::buildCommunicationBox() {
     ComPortComboBox->setCurrentIndex(0);
 
     Label9 = label(box, "Label9", QStringLiteral("Bits per second:"));
-    ComSpeedComboBox = dropDownList(box, "ComSpeedComboBox",
-                                    {QStringLiteral("1200"), QStringLiteral("2400"), QStringLiteral("4800"),
-                                     QStringLiteral("9600"), QStringLiteral("14400"), QStringLiteral("19200"),
-                                     QStringLiteral("38400"), QStringLiteral("57600"), QStringLiteral("115200")},
-                                    3);
+    ComSpeedComboBox =
+        dropDownList(box, "ComSpeedComboBox", PortSettings::speedTexts(), PortSettings::DefaultBaudIndex);
     Label10 = label(box, "Label10", QStringLiteral("Data bits:"));
-    ComDatabitsComboBox =
-        dropDownList(box, "ComDatabitsComboBox", {QStringLiteral("8 bits"), QStringLiteral("7 bits")}, 0);
+    ComDatabitsComboBox = dropDownList(box, "ComDatabitsComboBox", PortSettings::dataBitsTexts(), 0);
     Label11 = label(box, "Label11", QStringLiteral("Parity:"));
-    ComParityComboBox = dropDownList(box, "ComParityComboBox",
-                                     {QStringLiteral("None"), QStringLiteral("Even"), QStringLiteral("Odd")}, 0);
+    ComParityComboBox = dropDownList(box, "ComParityComboBox", PortSettings::parityTexts(), 0);
     Label12 = label(box, "Label12", QStringLiteral("Stop bits:"));
-    ComStopbitsComboBox =
-        dropDownList(box, "ComStopbitsComboBox", {QStringLiteral("1 bit"), QStringLiteral("2 bits")}, 0);
+    ComStopbitsComboBox = dropDownList(box, "ComStopbitsComboBox", PortSettings::stopBitsTexts(), 0);
 
     SpecialButton = named(new QPushButton(QStringLiteral("Special"), box), "SpecialButton");
     SpecialButton->hide();
@@ -208,13 +202,17 @@ void TModConfigForm::buildModbusBox() {
     Label5 = label(box, "Label5", QStringLiteral("Number of tries"));
     RetriesEdit = numberEdit("RetriesEdit", 0);
     RetriesEdit->setReadOnly(true);
-    RetriesUpDown = named(new UpDownControl(RetriesEdit, 1, 10, 3, box), "RetriesUpDown");
+    RetriesUpDown =
+        named(new UpDownControl(RetriesEdit, PortSettings::MinTries, PortSettings::MaxTries, 3, box), "RetriesUpDown");
     Label4 = label(box, "Label4", QStringLiteral("No response timeout (msec)"));
     ResponseEdit = numberEdit("ResponseEdit", 4);
-    ResponseUpDown = named(new UpDownControl(ResponseEdit, 1, 9999, 500, box), "ResponseUpDown");
+    ResponseUpDown = named(
+        new UpDownControl(ResponseEdit, PortSettings::MinResponseTimeOut, PortSettings::MaxResponseTimeOut, 500, box),
+        "ResponseUpDown");
     Label7 = label(box, "Label7", QStringLiteral("RTU time-out (msec, 0 for default)"));
     RTUEdit = numberEdit("RTUEdit", 4);
-    RTUUpDown = named(new UpDownControl(RTUEdit, 0, 9999, 0, box), "RTUUpDown");
+    RTUUpDown = named(new UpDownControl(RTUEdit, PortSettings::MinRtuTimeOut, PortSettings::MaxRtuTimeOut, 0, box),
+                      "RTUUpDown");
 
     auto* protocols = new QHBoxLayout;
     protocols->addWidget(ProtocolASCIIRadio);
@@ -404,7 +402,8 @@ void TModConfigForm::SelectPortInList(int number) {
 }
 
 void TModConfigForm::SetResponseTimeOut(int ms) {
-    if (locked() || ms < 1 || ms > 9999 || ms == ResponseUpDown->position())
+    if (locked() || ms < PortSettings::MinResponseTimeOut || ms > PortSettings::MaxResponseTimeOut ||
+        ms == ResponseUpDown->position())
         return;
     ResponseUpDown->setPosition(ms);
     if (m_thread)
@@ -412,7 +411,7 @@ void TModConfigForm::SetResponseTimeOut(int ms) {
 }
 
 void TModConfigForm::SetRtuTimeOut(int ms) {
-    if (locked() || ms < 0 || ms > 9999 || ms == RTUUpDown->position())
+    if (locked() || ms < PortSettings::MinRtuTimeOut || ms > PortSettings::MaxRtuTimeOut || ms == RTUUpDown->position())
         return;
     RTUUpDown->setPosition(ms);
     if (m_thread)
@@ -420,7 +419,8 @@ void TModConfigForm::SetRtuTimeOut(int ms) {
 }
 
 void TModConfigForm::SetTries(int tries) {
-    if (locked() || tries < 1 || tries > 10 || tries == RetriesUpDown->position())
+    if (locked() || tries < PortSettings::MinTries || tries > PortSettings::MaxTries ||
+        tries == RetriesUpDown->position())
         return;
     RetriesUpDown->setPosition(tries);
     if (m_thread)
@@ -505,15 +505,13 @@ bool TModConfigForm::EnumerateSerialPorts(QString& names, QString& devices) {
     QStringList nameList;
     QStringList deviceList;
     m_portDescriptions.clear();
-    SerialPortResolver resolver;
     for (const ComPort& port : ports) {
         nameList << QStringLiteral("COM%1").arg(port.number);
         deviceList << port.devicePath;
         m_portDescriptions << port.description;
-        resolver.setDevicePath(port.number, port.devicePath);
     }
     if (m_thread)
-        m_thread->SetResolver(resolver);
+        m_thread->SetResolver(ComPortMap::resolverOf(ports));
     names = nameList.join(QStringLiteral("\r\n"));
     devices = deviceList.join(QStringLiteral("\r\n"));
     return readable;
@@ -599,54 +597,39 @@ void TModConfigForm::LoadSettings(const QString& filePath) {
         m_thread->OpenPort(openPort, m_thread->baudIndex(), m_thread->dataBitsCode(), m_thread->parityCode(),
                            m_thread->stopBitsCode());
 
-    const auto read = [&settings](const char* key, const QString& current) {
-        return settings.readString(modbusSection, QString::fromLatin1(key), current);
-    };
-    const QString portText =
-        ComPortComboBox->currentIndex() <= 0 ? QStringLiteral("COM1") : ComPortComboBox->currentText();
-    bool ok = false;
-    const int port = read("Port", portText).toUpper().mid(3).toInt(&ok);
-    SetPort(ok ? port : 0);
-
-    SetProtocol(read("Protocol", IsRtu() ? QStringLiteral("RTU") : QStringLiteral("ASCII"))
-                    .compare(QStringLiteral("RTU"), Qt::CaseInsensitive) == 0);
-
-    const auto lookup = [&read](const char* key, const QComboBox* box, int notFound) {
-        const int index = findItem(box, read(key, selectedText(box)).toUpper());
-        return index >= 0 ? index : notFound;
-    };
-    SetSpeed(lookup("Speed", ComSpeedComboBox, 3));
-    SetDataBits(lookup("Databits", ComDatabitsComboBox, 0));
-    SetParity(lookup("Parity", ComParityComboBox, 0));
-    SetStopBits(lookup("Stopbits", ComStopbitsComboBox, 0));
-
-    const auto number = [&read](const char* key, const QLineEdit* edit, int lastDefault) {
-        return parseProfileInteger(read(key, edit->text())).value_or(editNumber(edit, lastDefault));
-    };
-    SetTries(number("Retries", RetriesEdit, 3));
+    const PortSettings saved = PortSettings::read(settings, currentSettings());
+    SetPort(saved.port);
+    SetProtocol(saved.rtu);
+    SetSpeed(saved.baudIndex);
+    SetDataBits(saved.dataBits);
+    SetParity(saved.parity);
+    SetStopBits(saved.stopBits);
+    SetTries(saved.tries);
     RetriesEdit->setText(QString::number(RetriesUpDown->position()));
-    SetResponseTimeOut(number("TimeOut", ResponseEdit, 500));
+    SetResponseTimeOut(saved.responseTimeOut);
     ResponseEdit->setText(QString::number(ResponseUpDown->position()));
-    SetRtuTimeOut(number("RTUTimeOut", RTUEdit, 0));
+    SetRtuTimeOut(saved.rtuTimeOut);
     RTUEdit->setText(QString::number(RTUUpDown->position()));
 
     RefreshFromThread();
 }
 
+PortSettings TModConfigForm::currentSettings() const {
+    return PortSettings{
+        .port = ComPortComboBox->currentIndex() <= 0 ? 0 : ComPortMap::comNumber(ComPortComboBox->currentText()),
+        .rtu = IsRtu(),
+        .baudIndex = GetSpeedIndex(),
+        .dataBits = GetDataBits(),
+        .parity = GetParity(),
+        .stopBits = GetStopBits(),
+        .tries = RetriesUpDown->position(),
+        .responseTimeOut = ResponseUpDown->position(),
+        .rtuTimeOut = RTUUpDown->position()};
+}
+
 bool TModConfigForm::SaveSettings(const QString& filePath, QString* errorText) {
     ProfileFile settings = ProfileFile::load(filePath);
-    const auto write = [&settings](const char* key, const QString& value) {
-        settings.writeString(modbusSection, QString::fromLatin1(key), value);
-    };
-    write("Port", ComPortComboBox->currentIndex() <= 0 ? QStringLiteral("COM1") : ComPortComboBox->currentText());
-    write("Protocol", ProtocolASCIIRadio->isChecked() ? QStringLiteral("ASCII") : QStringLiteral("RTU"));
-    write("Speed", selectedText(ComSpeedComboBox));
-    write("Databits", selectedText(ComDatabitsComboBox));
-    write("Parity", selectedText(ComParityComboBox));
-    write("Stopbits", selectedText(ComStopbitsComboBox));
-    write("Retries", RetriesEdit->text());
-    write("TimeOut", ResponseEdit->text());
-    write("RTUTimeOut", RTUEdit->text());
+    currentSettings().write(settings);
     m_portMap.storeAssignments(settings);
     return settings.save(filePath, errorText);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ComPortMap.h"
+#include "PortSettings.h"
 #include "SerialPortDiscovery.h"
 
 #include <QDialog>
@@ -77,6 +78,8 @@ public:
     // Writes section "Modbus" and the [Ports] section and keeps every other line of the file. False when the file
     // could not be written; errorText, when given, then says why.
     bool SaveSettings(const QString& filePath, QString* errorText = nullptr);
+    // The settings the dialog shows, as SaveSettings writes them.
+    PortSettings currentSettings() const;
 
     // The main window's presets at start-up: caption "Port Setup", 9600 8N1, RTU, the shorter time-out label and no
     // Miscellaneous group.

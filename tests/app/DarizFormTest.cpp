@@ -1,11 +1,14 @@
 #include "DarizForm.h"
 
 #include "ConfigurationFiles.h"
+#include "DropDownComboBox.h"
 #include "ModConfigForm.h"
+#include "ModThread.h"
 #include "ModbusComponent.h"
 #include "ParameterPages.h"
 #include "SaveExportForm.h"
 #include "ScriptedOperatorDialogs.h"
+#include "SimulatorProcess.h"
 #include "StartUpForm.h"
 #include "StatusPanelBar.h"
 
@@ -113,6 +116,7 @@ private slots:
     void statusPanelsAreWritable();
     void portSettingsLoadOnFirstShowAndSaveOnClose();
     void portPresetsHoldWithoutSettingsFile();
+    void portsMappingOfTheSettingsFileOpensTheSimulator();
 
 private:
     // Default files, the settings file and the serial ports all live in a folder of the test's own: an empty port
@@ -710,6 +714,37 @@ void DarizFormTest::portPresetsHoldWithoutSettingsFile() {
     QCOMPARE(portSetup->ComStopbitsComboBox->currentText(), QStringLiteral("1 bit"));
     QVERIFY(portSetup->IsRtu());
     QCOMPARE(portSetup->RTUEdit->text(), QStringLiteral("20"));
+}
+
+// The settings file that duzozar-cli reads in its own test: COM1 of [Ports] is the simulator, and the window opens it.
+void DarizFormTest::portsMappingOfTheSettingsFileOpensTheSimulator() {
+    const QDir folder(m_folder.path());
+    const QString link = folder.filePath(QStringLiteral("instrument"));
+    SimulatorProcess simulator;
+    QString error;
+    QVERIFY2(simulator.start(QStringLiteral(DUZOZAR_SIM_PROGRAM), link,
+                             {QStringLiteral("--serial"), QStringLiteral("1234567")}, error),
+             qPrintable(error));
+    FormEnvironment files = environment();
+    files.settingsFilePath = folder.filePath(QStringLiteral("simulator.ini"));
+    QFile settings(files.settingsFilePath);
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[Ports]\r\nCOM1=" + QFile::encodeName(link) + "\r\n[Modbus]\r\nPort=COM1\r\n");
+    settings.close();
+
+    TDarizForm form(m_dialogs, files);
+    form.FormCreate();
+    form.show();
+
+    const TModConfigForm* portSetup = form.Modbus1->ModConfigForm();
+    QCOMPARE(portSetup->ComPortComboBox->currentText(), QStringLiteral("COM1"));
+    QCOMPARE(portSetup->ComPortComboBox->currentData(Qt::ToolTipRole).toString(), link);
+    TModThread* thread = form.Modbus1->ModThread();
+    QVERIFY(thread->isPortOpen());
+    std::uint8_t serial[3] = {};
+    QCOMPARE(thread->ReadRegisters(serial, form.Modbus1->GetBusAddress(), 165, 3), 0);
+    QCOMPARE(serial[0] | serial[1] << 8 | serial[2] << 16, 1234567);
+    form.close();
 }
 
 QTEST_MAIN(DarizFormTest)

@@ -20,14 +20,16 @@ TEST_P(CliArguments, AreRefusedWithUsageAndCode64) {
     const CliRun run = runCli(words(GetParam().arguments));
     EXPECT_EQ(run.exitCode, 64);
     EXPECT_TRUE(run.errors.contains(QString::fromLatin1(GetParam().complaint))) << run.errors.toStdString();
-    EXPECT_TRUE(run.errors.contains(QStringLiteral("usage: duzozar-cli read|write"))) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("duzozar-cli [options] read|write"))) << run.errors.toStdString();
     EXPECT_TRUE(run.output.isEmpty());
 }
 
 const BadArguments badArguments[] = {
     {"", "the first argument must be read or write"},
     {"erase --port COM1 --register 2 --bytes 2", "the first argument must be read or write"},
-    {"read --register 2 --bytes 2", "--port is required"},
+    {"read --port COM1 --bytes 2", "--register is required"},
+    {"read --port COM1 --register 2", "--bytes is required"},
+    {"read write --port COM1 --register 2 --bytes 2", "the first argument must be read or write"},
     {"read --port COM0 --register 2 --bytes 2", "--port must be COM1..COM255"},
     {"read --port ttyS0 --register 2 --bytes 2", "--port must be COM1..COM255"},
     {"read --port COM1 --register 65536 --bytes 2", "--register must be a number from 0 to 65535"},
@@ -43,11 +45,25 @@ const BadArguments badArguments[] = {
     {"read --port COM1 --register 2 --bytes 2 --stop-bits 3", "--stop-bits must be one of"},
     {"read --port COM1 --register 2 --bytes 2 --address 0", "--address must be a number from 1 to 255"},
     {"read --port COM1 --register 2 --bytes 2 --tries 0", "--tries must be a number from 1 to 10"},
-    {"read --port COM1 --register 2 --bytes 2 --timeout", "--timeout needs a value"},
-    {"read --port COM1 --register 2 --bytes 2 --verbose", "unknown option --verbose"},
+    {"read --port COM1 --register 2 --bytes 2 --timeout", "Missing value after '--timeout'"},
+    {"read --port COM1 --register 2 --bytes 2 --verbose", "Unknown option 'verbose'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Probe, CliArguments, testing::ValuesIn(badArguments));
+
+TEST(CliHelp, HelpAndVersionSucceedOnStandardOutput) {
+    const CliRun help = runCli({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.output.startsWith(QStringLiteral("Usage: "))) << help.output.toStdString();
+    EXPECT_TRUE(help.output.contains(QStringLiteral("duzozar-cli [options] read|write"))) << help.output.toStdString();
+    for (const char* option : {"--port", "--register", "--bytes", "--value", "--settings", "--trace", "--version"})
+        EXPECT_TRUE(help.output.contains(QLatin1String(option))) << option;
+    EXPECT_TRUE(help.errors.isEmpty()) << help.errors.toStdString();
+
+    const CliRun version = runCli({QStringLiteral("--version")});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output.toStdString(), "duzozar-cli " DUZOZAR_VERSION "\n");
+}
 
 TEST(CliPort, ThatCannotBeOpenedIsALinkFailure) {
     const CliRun run = runCli(words("read --port /dev/duzozar-no-such-port --register 2 --bytes 2"));

@@ -58,12 +58,14 @@ TEST(CliTrace, PutsEveryTraceLineOnItsOwnLine) {
                 QStringLiteral("2"), QStringLiteral("--bytes"), QStringLiteral("2"), QStringLiteral("--value"),
                 QStringLiteral("0x1234"), QStringLiteral("--tries"), QStringLiteral("1"), QStringLiteral("--trace")});
     EXPECT_EQ(run.exitCode, 2) << run.errors.toStdString();
-    EXPECT_EQ(run.output.toStdString(), std::string("S= 01 10 00 02 00 01 02 12 34 AA C5 \n"
-                                                    "R= 01 10 00 03 00 01 F1 C9 \n"
-                                                    "Variable Number Error\n"
-                                                    "\n"
-                                                    "\n"
-                                                    "Last Result: Wrong Variable Response\n"));
+    EXPECT_EQ(run.output.toStdString(), "Port: " + device.slavePath().toStdString() +
+                                            " 9600,N,8,1 RTU\n"
+                                            "S= 01 10 00 02 00 01 02 12 34 AA C5 \n"
+                                            "R= 01 10 00 03 00 01 F1 C9 \n"
+                                            "Variable Number Error\n"
+                                            "\n"
+                                            "\n"
+                                            "Last Result: Wrong Variable Response\n");
 }
 
 TEST(CliFast, TakesAReplyByItsLengthWithoutWaitingForTheSilence) {

@@ -170,11 +170,6 @@ TEST_F(PseudoTerminal, VanishedDeviceEndsTheReadWithAnError) {
 }
 
 TEST(SerialPortResolver, MapsComNumbersThroughItsTable) {
-    const SerialPortResolver standard = SerialPortResolver::standard();
-    EXPECT_EQ(standard.devicePath(1), QStringLiteral("/dev/ttyS0"));
-    EXPECT_EQ(standard.devicePath(5), QStringLiteral("/dev/ttyUSB0"));
-    EXPECT_EQ(standard.devicePath(20), QStringLiteral("/dev/ttyACM7"));
-    EXPECT_TRUE(standard.devicePath(21).isEmpty());
     SerialPortResolver custom({{7, QStringLiteral("/dev/pts/9")}});
     EXPECT_EQ(custom.devicePath(7), QStringLiteral("/dev/pts/9"));
     EXPECT_TRUE(custom.devicePath(1).isEmpty());

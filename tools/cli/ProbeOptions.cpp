@@ -1,10 +1,13 @@
 #include "ProbeOptions.h"
 
+#include "PortSettings.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QMap>
+#include <algorithm>
 
 namespace {
-
-constexpr int BaudRates[] = {1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200};
 
 bool parseNumber(const QString& text, std::uint64_t low, std::uint64_t high, std::uint64_t& result) {
     bool ok = false;
@@ -17,150 +20,193 @@ bool parseNumber(const QString& text, std::uint64_t low, std::uint64_t high, std
     return true;
 }
 
-} // namespace
+const char* const description =
+    "Reads or writes N bytes (least significant first) at holding register R of slave A and prints the value and the\n"
+    "link's last result. The port and its settings not given here are those of the window's settings file "
+    "(duzozar.ini\n"
+    "beside the program, else in the user's configuration folder), and COM numbers are the window's, [Ports] mappings\n"
+    "included. Exit code 0 on success, 2 when the link fails, 64 on bad arguments.";
 
-QString probeUsage() {
-    return QStringLiteral(
-        "usage: duzozar-cli read|write --port COMn|/dev/path --register R --bytes N [--value V]\n"
-        "                   [--protocol rtu|ascii] [--baud B] [--parity none|even|odd] [--data-bits 7|8]\n"
-        "                   [--stop-bits 1|2] [--address A] [--tries T] [--timeout MS] [--rtu-timeout MS] [--trace]\n"
-        "                   [--fast]\n"
-        "Reads or writes N bytes (least significant first) at holding register R of slave A and prints the value\n"
-        "and the link's last result. Exit code 0 on success, 2 when the link fails, 64 on bad arguments.\n"
-        "Defaults: --protocol rtu --baud 9600 --parity none --data-bits 8 --stop-bits 1 --address 1 --tries 3\n"
-        "          --timeout 500 --rtu-timeout 0 (0: the character gap that suits the baud rate).\n"
-        "--fast takes a reply as complete once the length its header announces has arrived with a correct checksum,\n"
-        "instead of waiting for the line to fall silent.\n");
+struct OptionSpec {
+    const char* name;
+    const char* valueName;
+    const char* help;
+};
+
+const OptionSpec optionSpecs[] = {
+    {"port", "COMn|/dev/path", "The serial port (default: the settings file's)."},
+    {"register", "R", "The first holding register, 0..65535."},
+    {"bytes", "N", "How many bytes: 1..254 to read, 1..8 to write."},
+    {"value", "V", "The value to write (decimal or 0x hexadecimal)."},
+    {"settings", "FILE", "The settings file to read instead of the window's."},
+    {"protocol", "rtu|ascii", "The framing (default: the settings file's, else rtu)."},
+    {"baud", "B", "1200 2400 4800 9600 14400 19200 38400 57600 115200 (default: settings file, else 9600)."},
+    {"parity", "none|even|odd", "Parity (default: the settings file's, else none)."},
+    {"data-bits", "7|8", "Data bits (default: the settings file's, else 8)."},
+    {"stop-bits", "1|2", "Stop bits (default: the settings file's, else 1)."},
+    {"address", "A", "The slave address, 1..255 (default 1)."},
+    {"tries", "T", "Attempts per transaction, 1..10 (default: the settings file's, else 3)."},
+    {"timeout", "MS", "Response time-out, 1..9999 ms (default: the settings file's, else 500)."},
+    {"rtu-timeout", "MS", "RTU character gap, 0..9999 ms; 0: the gap that suits the baud rate."},
+};
+
+ProbeCommandLine refuse(const QCommandLineParser& parser, const QString& error) {
+    return {.action = ProbeCommandLine::Action::Refuse,
+            .text = QStringLiteral("duzozar-cli: %1\n%2").arg(error, parser.helpText())};
 }
 
-std::optional<ProbeOptions> parseProbeOptions(const QStringList& arguments, QString& error) {
+} // namespace
+
+void ProbeOptions::applyTo(PortSettings& settings) const {
+    settings.rtu = rtu.value_or(settings.rtu);
+    settings.baudIndex = baudIndex.value_or(settings.baudIndex);
+    settings.parity = parityCode.value_or(settings.parity);
+    settings.dataBits = dataBitsCode.value_or(settings.dataBits);
+    settings.stopBits = stopBitsCode.value_or(settings.stopBits);
+    settings.tries = tries.value_or(settings.tries);
+    settings.responseTimeOut = timeoutMs.value_or(settings.responseTimeOut);
+    settings.rtuTimeOut = rtuTimeoutMs.value_or(settings.rtuTimeOut);
+}
+
+ProbeCommandLine parseProbeCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromLatin1(description));
+    parser.addPositionalArgument(QStringLiteral("read|write"), QStringLiteral("Read or write registers."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption trace(QStringLiteral("trace"), QStringLiteral("Print every frame sent and received."));
+    parser.addOption(trace);
+    const QCommandLineOption fast(QStringLiteral("fast"),
+                                  QStringLiteral("Take a reply as complete once the length its header announces has "
+                                                 "arrived with a correct checksum, instead of waiting for the line to "
+                                                 "fall silent."));
+    parser.addOption(fast);
+    for (const OptionSpec& spec : optionSpecs) {
+        parser.addOption(QCommandLineOption(QString::fromLatin1(spec.name), QString::fromLatin1(spec.help),
+                                            QString::fromLatin1(spec.valueName)));
+    }
+
+    if (!parser.parse(arguments))
+        return refuse(parser, parser.errorText());
+    if (parser.isSet(help))
+        return {.action = ProbeCommandLine::Action::Help, .text = parser.helpText()};
+    if (parser.isSet(version)) {
+        return {.action = ProbeCommandLine::Action::Version,
+                .text = QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
+                                                      QCoreApplication::applicationVersion())};
+    }
+
     ProbeOptions options;
-    if (arguments.isEmpty() || (arguments[0] != QLatin1String("read") && arguments[0] != QLatin1String("write"))) {
-        error = QStringLiteral("the first argument must be read or write");
-        return std::nullopt;
+    const QStringList command = parser.positionalArguments();
+    if (command.size() != 1 || (command[0] != QLatin1String("read") && command[0] != QLatin1String("write")))
+        return refuse(parser, QStringLiteral("the first argument must be read or write"));
+    options.write = command[0] == QLatin1String("write");
+    options.trace = parser.isSet(trace);
+    options.fast = parser.isSet(fast);
+    options.settingsFile = parser.value(QStringLiteral("settings"));
+
+    const auto given = [&parser](const char* name) {
+        return parser.isSet(QString::fromLatin1(name));
+    };
+    const auto valueOf = [&parser](const char* name) {
+        return parser.value(QString::fromLatin1(name));
+    };
+    for (const char* required : {"register", "bytes"}) {
+        if (!given(required))
+            return refuse(parser, QStringLiteral("--%1 is required").arg(QLatin1String(required)));
     }
-    options.write = arguments[0] == QLatin1String("write");
-    QMap<QString, QString> given;
-    for (int i = 1; i < arguments.size(); ++i) {
-        const QString& name = arguments[i];
-        if (name == QLatin1String("--trace")) {
-            options.trace = true;
-            continue;
-        }
-        if (name == QLatin1String("--fast")) {
-            options.fast = true;
-            continue;
-        }
-        static const QStringList valued = {
-            QStringLiteral("--port"),       QStringLiteral("--register"),  QStringLiteral("--bytes"),
-            QStringLiteral("--value"),      QStringLiteral("--protocol"),  QStringLiteral("--baud"),
-            QStringLiteral("--parity"),     QStringLiteral("--data-bits"), QStringLiteral("--stop-bits"),
-            QStringLiteral("--address"),    QStringLiteral("--tries"),     QStringLiteral("--timeout"),
-            QStringLiteral("--rtu-timeout")};
-        if (!valued.contains(name)) {
-            error = QStringLiteral("unknown option %1").arg(name);
-            return std::nullopt;
-        }
-        if (i + 1 >= arguments.size()) {
-            error = QStringLiteral("%1 needs a value").arg(name);
-            return std::nullopt;
-        }
-        given.insert(name, arguments[++i]);
-    }
-    for (const char* required : {"--port", "--register", "--bytes"}) {
-        if (!given.contains(QLatin1String(required))) {
-            error = QStringLiteral("%1 is required").arg(QLatin1String(required));
-            return std::nullopt;
-        }
-    }
+    QString error;
     std::uint64_t number = 0;
     const auto numeric = [&](const char* name, std::uint64_t low, std::uint64_t high) {
-        if (parseNumber(given.value(QLatin1String(name)), low, high, number))
+        if (parseNumber(valueOf(name), low, high, number))
             return true;
-        error = QStringLiteral("%1 must be a number from %2 to %3").arg(QLatin1String(name)).arg(low).arg(high);
+        error = QStringLiteral("--%1 must be a number from %2 to %3").arg(QLatin1String(name)).arg(low).arg(high);
         return false;
     };
-    options.port = given.value(QStringLiteral("--port"));
-    if (!options.port.startsWith(QLatin1Char('/'))) {
+
+    options.port = valueOf("port");
+    if (given("port") && !options.port.startsWith(QLatin1Char('/'))) {
         bool ok = false;
         const int com =
             options.port.startsWith(QLatin1String("COM"), Qt::CaseInsensitive) ? options.port.mid(3).toInt(&ok) : 0;
-        if (!ok || com < 1 || com > 255) {
-            error = QStringLiteral("--port must be COM1..COM255 or a device path");
-            return std::nullopt;
-        }
+        if (!ok || com < 1 || com > 255)
+            return refuse(parser, QStringLiteral("--port must be COM1..COM255 or a device path"));
     }
-    if (!numeric("--register", 0, 65535))
-        return std::nullopt;
+    if (!numeric("register", 0, 65535))
+        return refuse(parser, error);
     options.reg = static_cast<std::uint16_t>(number);
     // A written value is given as one number, so it fits in at most eight bytes.
-    if (!numeric("--bytes", 1, options.write ? 8 : 254))
-        return std::nullopt;
+    if (!numeric("bytes", 1, options.write ? 8 : 254))
+        return refuse(parser, error);
     options.byteCount = static_cast<int>(number);
     if (options.write) {
-        if (!given.contains(QStringLiteral("--value"))) {
-            error = QStringLiteral("write needs --value");
-            return std::nullopt;
-        }
+        if (!given("value"))
+            return refuse(parser, QStringLiteral("write needs --value"));
         const std::uint64_t largest =
             options.byteCount == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * options.byteCount)) - 1;
-        if (!numeric("--value", 0, largest))
-            return std::nullopt;
+        if (!numeric("value", 0, largest))
+            return refuse(parser, error);
         options.value = number;
-    } else if (given.contains(QStringLiteral("--value"))) {
-        error = QStringLiteral("--value is only for write");
-        return std::nullopt;
+    } else if (given("value")) {
+        return refuse(parser, QStringLiteral("--value is only for write"));
     }
-    const QMap<QString, int> choices[] = {
-        {{QStringLiteral("ascii"), 0}, {QStringLiteral("rtu"), 1}},
-        {{QStringLiteral("none"), 0}, {QStringLiteral("even"), 1}, {QStringLiteral("odd"), 2}},
-        {{QStringLiteral("8"), 0}, {QStringLiteral("7"), 1}},
-        {{QStringLiteral("1"), 0}, {QStringLiteral("2"), 1}},
+
+    const struct {
+        const char* name;
+        QMap<QString, int> codes;
+        std::optional<int>* target;
+    } choices[] = {
+        {"parity",
+         {{QStringLiteral("none"), 0}, {QStringLiteral("even"), 1}, {QStringLiteral("odd"), 2}},
+         &options.parityCode},
+        {"data-bits", {{QStringLiteral("8"), 0}, {QStringLiteral("7"), 1}}, &options.dataBitsCode},
+        {"stop-bits", {{QStringLiteral("1"), 0}, {QStringLiteral("2"), 1}}, &options.stopBitsCode},
     };
-    const char* choiceNames[] = {"--protocol", "--parity", "--data-bits", "--stop-bits"};
-    int* choiceTargets[] = {nullptr, &options.parityCode, &options.dataBitsCode, &options.stopBitsCode};
-    for (int c = 0; c < 4; ++c) {
-        const QString name = QLatin1String(choiceNames[c]);
-        if (!given.contains(name))
+    if (given("protocol")) {
+        const QString protocol = valueOf("protocol").toLower();
+        if (protocol != QLatin1String("rtu") && protocol != QLatin1String("ascii"))
+            return refuse(parser, QStringLiteral("--protocol must be one of ascii|rtu"));
+        options.rtu = protocol == QLatin1String("rtu");
+    }
+    for (const auto& choice : choices) {
+        if (!given(choice.name))
             continue;
-        const QString text = given.value(name).toLower();
-        if (!choices[c].contains(text)) {
-            error = QStringLiteral("%1 must be one of %2").arg(name, choices[c].keys().join(QLatin1Char('|')));
-            return std::nullopt;
+        const QString text = valueOf(choice.name).toLower();
+        if (!choice.codes.contains(text)) {
+            return refuse(parser, QStringLiteral("--%1 must be one of %2")
+                                      .arg(QLatin1String(choice.name), choice.codes.keys().join(QLatin1Char('|'))));
         }
-        if (choiceTargets[c])
-            *choiceTargets[c] = choices[c].value(text);
-        else
-            options.protocol = static_cast<std::uint8_t>(choices[c].value(text));
+        *choice.target = choice.codes.value(text);
     }
-    if (given.contains(QStringLiteral("--baud"))) {
-        const int baud = given.value(QStringLiteral("--baud")).toInt();
-        const auto* found = std::find(std::begin(BaudRates), std::end(BaudRates), baud);
-        if (found == std::end(BaudRates)) {
-            error = QStringLiteral("--baud must be one of 1200 2400 4800 9600 14400 19200 38400 57600 115200");
-            return std::nullopt;
+    if (given("baud")) {
+        const qsizetype index = PortSettings::speedTexts().indexOf(valueOf("baud"));
+        if (index < 0) {
+            return refuse(parser,
+                          QStringLiteral("--baud must be one of %1").arg(PortSettings::speedTexts().join(u' ')));
         }
-        options.baudIndex = static_cast<int>(found - std::begin(BaudRates));
+        options.baudIndex = static_cast<int>(index);
     }
-    if (given.contains(QStringLiteral("--address"))) {
-        if (!numeric("--address", 1, 255))
-            return std::nullopt;
+    if (given("address")) {
+        if (!numeric("address", 1, 255))
+            return refuse(parser, error);
         options.address = static_cast<std::uint8_t>(number);
     }
-    if (given.contains(QStringLiteral("--tries"))) {
-        if (!numeric("--tries", 1, 10))
-            return std::nullopt;
-        options.tries = static_cast<int>(number);
+    const struct {
+        const char* name;
+        int low;
+        int high;
+        std::optional<int>* target;
+    } numbers[] = {
+        {"tries", PortSettings::MinTries, PortSettings::MaxTries, &options.tries},
+        {"timeout", PortSettings::MinResponseTimeOut, PortSettings::MaxResponseTimeOut, &options.timeoutMs},
+        {"rtu-timeout", PortSettings::MinRtuTimeOut, PortSettings::MaxRtuTimeOut, &options.rtuTimeoutMs},
+    };
+    for (const auto& entry : numbers) {
+        if (!given(entry.name))
+            continue;
+        if (!numeric(entry.name, static_cast<std::uint64_t>(entry.low), static_cast<std::uint64_t>(entry.high)))
+            return refuse(parser, error);
+        *entry.target = static_cast<int>(number);
     }
-    if (given.contains(QStringLiteral("--timeout"))) {
-        if (!numeric("--timeout", 1, 9999))
-            return std::nullopt;
-        options.timeoutMs = static_cast<std::uint32_t>(number);
-    }
-    if (given.contains(QStringLiteral("--rtu-timeout"))) {
-        if (!numeric("--rtu-timeout", 0, 9999))
-            return std::nullopt;
-        options.rtuTimeoutMs = static_cast<std::uint32_t>(number);
-    }
-    return options;
+    return {.action = ProbeCommandLine::Action::Run, .options = options};
 }

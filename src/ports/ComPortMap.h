@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SerialPortDiscovery.h"
+#include "SerialPortResolver.h"
 
 #include <QList>
 #include <QMap>
@@ -41,6 +42,9 @@ public:
 
     // The ports present now, by COM number. Adapters seen for the first time are numbered and remembered.
     QList<ComPort> resolve(const QList<SystemSerialPort>& systemPorts);
+
+    // The table the link opens ports by: each port's COM number to its path.
+    static SerialPortResolver resolverOf(const QList<ComPort>& ports);
 
     // COM number to path, as the [Ports] section holds it.
     const QMap<int, QString>& assignments() const { return m_assignments; }

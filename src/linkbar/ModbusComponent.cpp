@@ -52,7 +52,7 @@ TModbus::~TModbus() {
 
 void TModbus::AfterConstruction() {
     if (!m_customThread) {
-        m_ownedThread = std::make_unique<TModThread>(m_dialogs, SerialPortResolver::standard(), nullptr, m_autoPort);
+        m_ownedThread = std::make_unique<TModThread>(m_dialogs, SerialPortResolver(), nullptr, m_autoPort);
         m_thread = m_ownedThread.get();
         createForm();
         m_form->ShowAddressControls(m_showAddress);

@@ -53,6 +53,13 @@ void ComPortMap::storeAssignments(ProfileFile& profile) const {
         profile.writeString(SectionName, QStringLiteral("COM%1").arg(it.key()), it.value());
 }
 
+SerialPortResolver ComPortMap::resolverOf(const QList<ComPort>& ports) {
+    SerialPortResolver resolver;
+    for (const ComPort& port : ports)
+        resolver.setDevicePath(port.number, port.devicePath);
+    return resolver;
+}
+
 int ComPortMap::lowestFreeNumber(const QList<int>& used) const {
     for (int number = 1; number <= MaxComNumber; ++number) {
         if (!used.contains(number))

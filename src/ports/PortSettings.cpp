@@ -1,0 +1,88 @@
+#include "PortSettings.h"
+
+#include "ProfileFile.h"
+
+namespace {
+
+// Index of text among choices, ignoring case; notFound when none matches.
+int findChoice(const QStringList& choices, const QString& text, int notFound) {
+    for (int i = 0; i < choices.size(); ++i) {
+        if (choices.at(i).compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return notFound;
+}
+
+QString comName(int number) {
+    return QStringLiteral("COM%1").arg(number);
+}
+
+} // namespace
+
+const QStringList& PortSettings::speedTexts() {
+    static const QStringList texts{QStringLiteral("1200"),  QStringLiteral("2400"),  QStringLiteral("4800"),
+                                   QStringLiteral("9600"),  QStringLiteral("14400"), QStringLiteral("19200"),
+                                   QStringLiteral("38400"), QStringLiteral("57600"), QStringLiteral("115200")};
+    return texts;
+}
+
+const QStringList& PortSettings::dataBitsTexts() {
+    static const QStringList texts{QStringLiteral("8 bits"), QStringLiteral("7 bits")};
+    return texts;
+}
+
+const QStringList& PortSettings::parityTexts() {
+    static const QStringList texts{QStringLiteral("None"), QStringLiteral("Even"), QStringLiteral("Odd")};
+    return texts;
+}
+
+const QStringList& PortSettings::stopBitsTexts() {
+    static const QStringList texts{QStringLiteral("1 bit"), QStringLiteral("2 bits")};
+    return texts;
+}
+
+PortSettings PortSettings::read(const ProfileFile& file, const PortSettings& current) {
+    const auto text = [&file](const char* key, const QString& currentText) {
+        return file.readString(SectionName, QString::fromLatin1(key), currentText);
+    };
+    PortSettings settings = current;
+
+    bool ok = false;
+    const int port = text("Port", comName(current.port == 0 ? 1 : current.port)).toUpper().mid(3).toInt(&ok);
+    settings.port = ok ? port : 0;
+
+    settings.rtu = text("Protocol", current.rtu ? QStringLiteral("RTU") : QStringLiteral("ASCII"))
+                       .compare(QStringLiteral("RTU"), Qt::CaseInsensitive) == 0;
+
+    const auto choice = [&text](const char* key, const QStringList& choices, int currentCode, int notFound) {
+        return findChoice(choices, text(key, choices.value(currentCode)), notFound);
+    };
+    settings.baudIndex = choice("Speed", speedTexts(), current.baudIndex, DefaultBaudIndex);
+    settings.dataBits = choice("Databits", dataBitsTexts(), current.dataBits, 0);
+    settings.parity = choice("Parity", parityTexts(), current.parity, 0);
+    settings.stopBits = choice("Stopbits", stopBitsTexts(), current.stopBits, 0);
+
+    const auto number = [&text](const char* key, int currentValue, int low, int high) {
+        const std::optional<int> value = parseProfileInteger(text(key, QString::number(currentValue)));
+        return value && *value >= low && *value <= high ? *value : currentValue;
+    };
+    settings.tries = number("Retries", current.tries, MinTries, MaxTries);
+    settings.responseTimeOut = number("TimeOut", current.responseTimeOut, MinResponseTimeOut, MaxResponseTimeOut);
+    settings.rtuTimeOut = number("RTUTimeOut", current.rtuTimeOut, MinRtuTimeOut, MaxRtuTimeOut);
+    return settings;
+}
+
+void PortSettings::write(ProfileFile& file) const {
+    const auto put = [&file](const char* key, const QString& value) {
+        file.writeString(SectionName, QString::fromLatin1(key), value);
+    };
+    put("Port", comName(port == 0 ? 1 : port));
+    put("Protocol", rtu ? QStringLiteral("RTU") : QStringLiteral("ASCII"));
+    put("Speed", speedTexts().value(baudIndex));
+    put("Databits", dataBitsTexts().value(dataBits));
+    put("Parity", parityTexts().value(parity));
+    put("Stopbits", stopBitsTexts().value(stopBits));
+    put("Retries", QString::number(tries));
+    put("TimeOut", QString::number(responseTimeOut));
+    put("RTUTimeOut", QString::number(rtuTimeOut));
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class ProfileFile;
+
+// The port and Modbus settings that survive between runs, section "Modbus" of the settings file. The window's port
+// setup dialog and duzozar-cli read and write them through this one value, so both understand the file alike.
+//
+// The line settings are codes: the index of the choice in the lists below, as the link takes them.
+struct PortSettings {
+    static inline const QString SectionName = QStringLiteral("Modbus");
+
+    // The choices in item order, as the dialog lists them and the file stores them.
+    static const QStringList& speedTexts();
+    static const QStringList& dataBitsTexts();
+    static const QStringList& parityTexts();
+    static const QStringList& stopBitsTexts();
+
+    static constexpr int DefaultBaudIndex = 3;
+    static constexpr int MinTries = 1;
+    static constexpr int MaxTries = 10;
+    static constexpr int MinResponseTimeOut = 1;
+    static constexpr int MaxResponseTimeOut = 9999;
+    static constexpr int MinRtuTimeOut = 0;
+    static constexpr int MaxRtuTimeOut = 9999;
+
+    // The COM number; 0 for no port. Not checked against the ports present: that is the reader's business.
+    int port = 0;
+    bool rtu = true;
+    int baudIndex = DefaultBaudIndex;
+    int dataBits = 0;
+    int parity = 0;
+    int stopBits = 0;
+    int tries = 3;
+    int responseTimeOut = 500;
+    // 0: the character gap that suits the baud rate.
+    int rtuTimeOut = 0;
+
+    // The section read with current as the defaults, so a missing file, section or key changes nothing:
+    // - Port: the text after its first three characters as a decimal number, 0 when it is none; a missing key reads as
+    //   current's port, and as COM1 when current has none.
+    // - Protocol: RTU when the text is "RTU" in any case, ASCII for any other text.
+    // - Speed, Databits, Parity, Stopbits: the choice whose text matches ignoring case; a text that matches none gives
+    //   9600 and the first choice of the others.
+    // - Retries, TimeOut, RTUTimeOut: a number (decimal, or hexadecimal after 0x); a text that is no number, or a
+    //   number out of range, keeps current's value.
+    static PortSettings read(const ProfileFile& file, const PortSettings& current);
+    // Writes the nine keys in the order Port, Protocol, Speed, Databits, Parity, Stopbits, Retries, TimeOut,
+    // RTUTimeOut; no port is written as COM1. Every other line of the file stays as it was.
+    void write(ProfileFile& file) const;
+
+    bool operator==(const PortSettings&) const = default;
+};

@@ -1,0 +1,101 @@
+// The probe reads the window's settings file: its COM numbering with the [Ports] mappings and its line settings.
+#include "CliRun.h"
+#include "SimulatorProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class CliSettings : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    // The instrument simulator with serial number 1234567, served on a pseudo-terminal behind the link "instrument".
+    void startSimulator(const QStringList& arguments = {}) {
+        QString error;
+        ASSERT_TRUE(m_simulator.start(QStringLiteral(DUZOZAR_SIM_PROGRAM), link(),
+                                      QStringList{QStringLiteral("--serial"), QStringLiteral("1234567")} + arguments,
+                                      error))
+            << error.toStdString();
+    }
+
+    QString link() const { return m_dir.filePath(QStringLiteral("instrument")); }
+
+    QString settingsFile(const QByteArray& content, const QString& name = QStringLiteral("duzozar.ini")) const {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    }
+
+    QByteArray portsSection() const { return "[Ports]\r\nCOM1=" + QFile::encodeName(link()) + "\r\n"; }
+
+    QTemporaryDir m_dir;
+    SimulatorProcess m_simulator;
+};
+
+QStringList serialNumberRead(const QString& settings) {
+    return {QStringLiteral("read"), QStringLiteral("--settings"), settings,           QStringLiteral("--register"),
+            QStringLiteral("165"),  QStringLiteral("--bytes"),    QStringLiteral("3")};
+}
+
+TEST_F(CliSettings, Com1OfThePortsSectionIsTheSimulator) {
+    startSimulator();
+    const CliRun run = runCli(serialNumberRead(settingsFile(portsSection())) +
+                              QStringList{QStringLiteral("--port"), QStringLiteral("COM1")});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.output.toStdString(), "Value: 1234567 (0x12D687)\nLast Result: Success\n");
+}
+
+TEST_F(CliSettings, ThePortAndLineSettingsNotGivenAreTheFilesOwn) {
+    startSimulator({QStringLiteral("--protocol"), QStringLiteral("ascii")});
+    const QString settings = settingsFile(portsSection() + "[Modbus]\r\nPort=COM1\r\nProtocol=ASCII\r\n");
+
+    const CliRun fromFile = runCli(serialNumberRead(settings) + QStringList{QStringLiteral("--trace")});
+    EXPECT_EQ(fromFile.exitCode, 0) << fromFile.errors.toStdString();
+    EXPECT_TRUE(fromFile.output.startsWith(QStringLiteral("Port: COM1 (%1) 9600,N,8,1 ASCII\n").arg(link())))
+        << fromFile.output.toStdString();
+    EXPECT_TRUE(fromFile.output.endsWith(QStringLiteral("Value: 1234567 (0x12D687)\nLast Result: Success\n")))
+        << fromFile.output.toStdString();
+
+    const CliRun overridden =
+        runCli(serialNumberRead(settings) + QStringList{QStringLiteral("--protocol"), QStringLiteral("rtu"),
+                                                        QStringLiteral("--tries"), QStringLiteral("1"),
+                                                        QStringLiteral("--timeout"), QStringLiteral("200")});
+    EXPECT_EQ(overridden.exitCode, 2);
+    EXPECT_EQ(overridden.errors.toStdString(),
+              QStringLiteral("duzozar-cli: COM1 (%1): Last Result: Response Timed Out\n").arg(link()).toStdString());
+}
+
+TEST_F(CliSettings, RefusalsNameTheFileOrTheDevice) {
+    const QString gone = m_dir.filePath(QStringLiteral("gone"));
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        QString errors;
+    } cases[] = {
+        {serialNumberRead(m_dir.filePath(QStringLiteral("missing.ini"))), 64,
+         QStringLiteral("duzozar-cli: cannot read the settings file %1: No such file or directory\n")
+             .arg(m_dir.filePath(QStringLiteral("missing.ini")))},
+        {serialNumberRead(settingsFile("[Ports]\r\nCOM1=" + QFile::encodeName(gone) + "\r\n")), 64,
+         QStringLiteral("duzozar-cli: --port is required: the settings file %1 names no port\n")
+             .arg(m_dir.filePath(QStringLiteral("duzozar.ini")))},
+        {serialNumberRead(settingsFile("[Ports]\r\nCOM1=" + QFile::encodeName(gone) + "\r\n[Modbus]\r\nPort=COM1\r\n",
+                                       QStringLiteral("gone.ini"))),
+         2, QStringLiteral("duzozar-cli: cannot open COM1 (%1): No such device\n").arg(gone)},
+        {serialNumberRead(m_dir.path()), 64,
+         QStringLiteral("duzozar-cli: cannot read the settings file %1: not a regular file\n").arg(m_dir.path())},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = runCli(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(run.errors.toStdString(), c.errors.toStdString());
+    }
+}
+
+} // namespace
