@@ -1,6 +1,7 @@
 #include "PosixSerialLine.h"
 
 #include "SerialBaudRate.h"
+#include "TermiosSettings.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -101,18 +102,7 @@ int PosixSerialLine::configure(const SerialLineSettings& settings) {
     termios tio{};
     if (tcgetattr(m_fd, &tio) != 0)
         return errno;
-    cfmakeraw(&tio);
-    tio.c_cflag |= CLOCAL | CREAD;
-    tio.c_cflag &= ~(CRTSCTS | CSIZE | PARENB | PARODD | CSTOPB);
-    // A pseudo-terminal refuses parity and 7-bit characters; the simulator on the other side checks neither.
-    tio.c_cflag |= settings.dataBits == 7 && !m_pseudoTerminal ? CS7 : CS8;
-    if (settings.stopBits == 2)
-        tio.c_cflag |= CSTOPB;
-    if (!m_pseudoTerminal && settings.parity != 'N')
-        tio.c_cflag |= settings.parity == 'O' ? PARENB | PARODD : PARENB;
-    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
-    tio.c_cc[VMIN] = 0;
-    tio.c_cc[VTIME] = 0;
+    applyLineSettings(tio, settings, m_pseudoTerminal);
     speed_t speed = B9600;
     const bool standard = standardSpeed(settings.baudRate, speed);
     if (standard)
