@@ -71,6 +71,12 @@ QStringList toQtNameFilters(const QString& filter) {
 }
 
 DialogButton QtOperatorDialogs::showMessage(const MessageRequest& request) {
+    QString oneLine = request.text;
+    oneLine.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    std::fprintf(m_log, "Message box \"%s\": %s\n", request.caption.toLocal8Bit().constData(),
+                 oneLine.toLocal8Bit().constData());
+    std::fflush(m_log);
     QMessageBox box(toQtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton,
                     QApplication::activeWindow());
     DialogButtons offered = request.buttons;

@@ -3,6 +3,7 @@
 #include "QtOperatorDialogs.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
         TDarizForm form(dialogs);
         form.FormCreate();
         form.show();
-        application->exec();
+        return application->exec();
     } catch (const std::exception& error) {
         if (application)
             application->showException(QString::fromLocal8Bit(error.what()));
@@ -24,6 +25,9 @@ int main(int argc, char** argv) {
     } catch (...) {
         if (application)
             application->showException(QStringLiteral("Unknown exception"));
+        else
+            std::fprintf(stderr, "Duzozar: unknown exception\n");
     }
-    return 0;
+    // The operator has been told; whoever started the program learns it failed.
+    return EXIT_FAILURE;
 }

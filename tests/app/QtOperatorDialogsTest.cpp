@@ -60,16 +60,24 @@ void QtOperatorDialogsTest::messageBoxShowsTheRequestAndReturnsThePressedButton(
         buttonCount = int(box->buttons().size());
         box->button(QMessageBox::No)->click();
     });
-    QtOperatorDialogs dialogs;
-    const DialogButton answer = dialogs.showMessage(MessageRequest{.text = QStringLiteral("Continue reading?"),
+    std::FILE* log = std::tmpfile();
+    QVERIFY(log);
+    QtOperatorDialogs dialogs(log);
+    const DialogButton answer = dialogs.showMessage(MessageRequest{.text = QStringLiteral("Continue\r\nreading?"),
                                                                    .caption = QStringLiteral("Read Device"),
                                                                    .icon = DialogIcon::Warning,
                                                                    .buttons = DialogButton::Yes | DialogButton::No});
     QCOMPARE(answer, DialogButton::No);
     QCOMPARE(title, QStringLiteral("Read Device"));
-    QCOMPARE(text, QStringLiteral("Continue reading?"));
+    QCOMPARE(text, QStringLiteral("Continue\r\nreading?"));
     QCOMPARE(icon, QMessageBox::Warning);
     QCOMPARE(buttonCount, 2);
+    // The log line the start-up smoke test looks for.
+    std::rewind(log);
+    char line[128] = {};
+    QVERIFY(std::fgets(line, sizeof line, log));
+    QCOMPARE(QByteArray(line), QByteArray("Message box \"Read Device\": Continue reading?\n"));
+    std::fclose(log);
 }
 
 void QtOperatorDialogsTest::saveDialogAddsTheDefaultExtension() {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real program with no display, from a folder of its own (its settings and default files live beside it),
-# and checks that it comes up and keeps running: a crash during start-up ends it early.
+# and checks that it comes up quietly and keeps running: a crash or an exception during start-up ends it early, and a
+# message box (an error box included, which would keep it running) shows as a "Message box" line on its output.
 set -u
 program=$1
 folder=$(mktemp -d)
@@ -14,4 +15,9 @@ if [ "$status" -ne 124 ]; then
     cat "$folder/output"
     exit 1
 fi
-echo "duzozar started and was still running after 4 s"
+if grep -q '^Message box "' "$folder/output"; then
+    echo "duzozar showed a message box during start-up; its output:"
+    cat "$folder/output"
+    exit 1
+fi
+echo "duzozar started without a message box and was still running after 4 s"

@@ -7,15 +7,9 @@ cli="$1"
 slave_script="$2"
 python=/usr/bin/python3
 
-# Install the peers when they are missing and the package manager can be used without a password.
+# The peers come from scripts/install-deps.sh; a test never installs anything.
 if ! "$python" -c 'import pymodbus' 2>/dev/null || ! command -v socat >/dev/null; then
-    sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo -n"
-    DEBIAN_FRONTEND=noninteractive timeout 300 $sudo apt-get install -y -qq --no-install-recommends \
-        -o DPkg::Lock::Timeout=120 python3-pymodbus python3-serial python3-serial-asyncio socat >/dev/null 2>&1
-fi
-if ! "$python" -c 'import pymodbus' 2>/dev/null || ! command -v socat >/dev/null; then
-    echo "SKIP: python3-pymodbus or socat is not installed and could not be installed"
+    echo "SKIP: python3-pymodbus or socat is not installed (scripts/install-deps.sh installs them)"
     exit 77
 fi
 

@@ -188,8 +188,12 @@ private slots:
         QTest::addColumn<QStringList>("assignments");
         QTest::addColumn<QString>("labelName");
         QTest::addColumn<QString>("expected");
-        const auto row = [](const char* name, QStringList assignments, const char* labelName, const QString& expected) {
-            QTest::newRow(name) << assignments << QString::fromLatin1(labelName) << expected;
+        const auto row = [](const char* name, std::initializer_list<const char*> assignments, const char* labelName,
+                            const char* expected) {
+            QStringList texts;
+            for (const char* assignment : assignments)
+                texts << QString::fromLatin1(assignment);
+            QTest::newRow(name) << texts << QString::fromLatin1(labelName) << QString::fromUtf8(expected);
         };
         row("empty K-factor counts as 1", {"TotalKFactorDecimalsGroup=2", "TotalKFactorEdit="},
             "TotalKFactorValueLabel", "0.01");
@@ -206,8 +210,7 @@ private slots:
         row("no flow unit: K-factor unit", {"FlowmeterConversionGroup=0", "FlowrateUnitGroup=0"},
             "FlowrateKFactorUnitLabel", "pulses / ");
         row("no total unit", {"FlowmeterConversionGroup=0", "TotalUnitGroup=0"}, "PulseAmountUnitLabel", " / pulse");
-        row("rate unit", {"FlowrateUnitGroup=3", "FlowrateIntervalGroup=0"}, "AnalogMaxUnitLabel",
-            QString::fromUtf8("m\u00b3 / Sec"));
+        row("rate unit", {"FlowrateUnitGroup=3", "FlowrateIntervalGroup=0"}, "AnalogMaxUnitLabel", "m\u00b3 / Sec");
         row("flowmeter unit item", {"FlowmeterUnitGroup=6"}, "FlowmeterKFactorUnitLabel", "pulses / oil bbl");
         row("cut-off tenths", {"FlowrateCutoffEdit=1", "FlowrateCutoffEdit=300"}, "FlowrateCutoffValueLabel", "30.0");
         row("pulses copied", {"FlowratePulsesEdit=42"}, "FlowratePulsesValueLabel", "42");
@@ -259,9 +262,12 @@ private slots:
         QTest::addColumn<QString>("editName");
         QTest::addColumn<QString>("entered");
         QTest::addColumn<QString>("afterLeaving");
-        const auto row = [](const char* name, QStringList setup, const char* editName, const char* entered,
-                            const char* afterLeaving) {
-            QTest::newRow(name) << setup << QString::fromLatin1(editName) << QString::fromLatin1(entered)
+        const auto row = [](const char* name, std::initializer_list<const char*> setup, const char* editName,
+                            const char* entered, const char* afterLeaving) {
+            QStringList texts;
+            for (const char* assignment : setup)
+                texts << QString::fromLatin1(assignment);
+            QTest::newRow(name) << texts << QString::fromLatin1(editName) << QString::fromLatin1(entered)
                                 << QString::fromLatin1(afterLeaving);
         };
         row("pulses above 255", {}, "FlowratePulsesEdit", "300", "255");

@@ -10,6 +10,13 @@
 
 namespace {
 
+QStringList texts(std::initializer_list<const char*> latin1) {
+    QStringList list;
+    for (const char* text : latin1)
+        list << QString::fromLatin1(text);
+    return list;
+}
+
 const QString kOfflineR412LP = QStringLiteral("R412-A-LP");
 // The largest file the reader takes.
 constexpr int kLargestFile = 64 * 1024;
@@ -261,22 +268,22 @@ void ParameterFileTest::writtenSectionsFollowModelAndVariant_data() {
     QTest::addColumn<QStringList>("sections");
     QTest::addColumn<QStringList>("othersKeys");
 
-    const QStringList common{"MODEL", "TOTAL", "FLOWRATE", "DISPLAY", "POWERMANAGEMENT", "FLOWMETER"};
-    const QStringList outputs{"ANALOG", "PULSE"};
-    const QStringList allOthers{"TAG", "KEYLOCK", "PASSWORD", "MODEL", "VERSION", "SERIAL"};
+    const QStringList common = texts({"MODEL", "TOTAL", "FLOWRATE", "DISPLAY", "POWERMANAGEMENT", "FLOWMETER"});
+    const QStringList outputs = texts({"ANALOG", "PULSE"});
+    const QStringList allOthers = texts({"TAG", "KEYLOCK", "PASSWORD", "MODEL", "VERSION", "SERIAL"});
     QTest::newRow("R410-A configuration")
-        << "R410-A" << false << common + outputs + QStringList{"COMMUNICATION", "DATALOGGING", "OTHERS"} << allOthers;
-    QTest::newRow("R412-A configuration")
-        << "R412-A" << false
-        << common + QStringList{"LINEARISATION"} + outputs + QStringList{"COMMUNICATION", "DATALOGGING", "OTHERS"}
+        << QStringLiteral("R410-A") << false << common + outputs + texts({"COMMUNICATION", "DATALOGGING", "OTHERS"})
         << allOthers;
+    QTest::newRow("R412-A configuration")
+        << QStringLiteral("R412-A") << false
+        << common + texts({"LINEARISATION"}) + outputs + texts({"COMMUNICATION", "DATALOGGING", "OTHERS"}) << allOthers;
     QTest::newRow("R410-A-LP default file")
-        << "R410-A-LP" << true << common + outputs + QStringList{"DATALOGGING", "OTHERS"}
-        << QStringList{"TAG", "KEYLOCK"};
-    QTest::newRow("R412-A default file") << "R412-A" << true
-                                         << common + QStringList{"LINEARISATION"} + outputs +
-                                                QStringList{"DATALOGGING", "OTHERS"}
-                                         << QStringList{"TAG", "KEYLOCK"};
+        << QStringLiteral("R410-A-LP") << true << common + outputs + texts({"DATALOGGING", "OTHERS"})
+        << texts({"TAG", "KEYLOCK"});
+    QTest::newRow("R412-A default file") << QStringLiteral("R412-A") << true
+                                         << common + texts({"LINEARISATION"}) + outputs +
+                                                texts({"DATALOGGING", "OTHERS"})
+                                         << texts({"TAG", "KEYLOCK"});
 }
 
 void ParameterFileTest::writtenSectionsFollowModelAndVariant() {

@@ -5,7 +5,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using namespace sim;
 
@@ -21,24 +20,6 @@ bool pymodbusPresent() {
 
 bool mbpollPresent() {
     return !QStandardPaths::findExecutable(QStringLiteral("mbpoll")).isEmpty();
-}
-
-// Installs missing Debian packages when the package manager can be used without a password.
-void install(const QStringList& packages) {
-    QStringList command;
-    if (geteuid() != 0)
-        command << QStringLiteral("sudo") << QStringLiteral("-n");
-    command << QStringLiteral("apt-get") << QStringLiteral("install") << QStringLiteral("-y") << QStringLiteral("-qq")
-            << QStringLiteral("--no-install-recommends") << QStringLiteral("-o")
-            << QStringLiteral("DPkg::Lock::Timeout=120") << packages;
-    QProcess apt;
-    apt.setProcessEnvironment([] {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DEBIAN_FRONTEND"), QStringLiteral("noninteractive"));
-        return environment;
-    }());
-    apt.start(command.takeFirst(), command);
-    apt.waitForFinished(170000);
 }
 
 QString run(const QString& program, const QStringList& arguments) {
@@ -65,9 +46,7 @@ std::unique_ptr<Simulator> startSimulator(int mode) {
 
 TEST(SimInteropTest, MbpollReadsAndWritesInRtu) {
     if (!mbpollPresent())
-        install({QStringLiteral("mbpoll")});
-    if (!mbpollPresent())
-        GTEST_SKIP() << "mbpoll is not installed and could not be installed";
+        GTEST_SKIP() << "mbpoll is not installed (scripts/install-deps.sh installs it)";
     const std::unique_ptr<Simulator> simulator = startSimulator(1);
     const QStringList line{QStringLiteral("-m"), QStringLiteral("rtu"),  QStringLiteral("-b"), QStringLiteral("9600"),
                            QStringLiteral("-P"), QStringLiteral("none"), QStringLiteral("-a"), QStringLiteral("1"),
@@ -98,10 +77,7 @@ TEST(SimInteropTest, MbpollReadsAndWritesInRtu) {
 
 TEST(SimInteropTest, PymodbusTalksAscii) {
     if (!pymodbusPresent())
-        install({QStringLiteral("python3-pymodbus"), QStringLiteral("python3-serial"),
-                 QStringLiteral("python3-serial-asyncio")});
-    if (!pymodbusPresent())
-        GTEST_SKIP() << "python3-pymodbus is not installed and could not be installed";
+        GTEST_SKIP() << "python3-pymodbus is not installed (scripts/install-deps.sh installs it)";
     const std::unique_ptr<Simulator> simulator = startSimulator(2);
     const QString output = run(Python, {QStringLiteral(DUZOZAR_SIM_PYMODBUS_MASTER), simulator->portPath()});
     EXPECT_TRUE(output.contains(QStringLiteral("serial 0 1234\n"))) << output.toStdString();
