@@ -440,7 +440,12 @@ void TDarizForm::showEvent(QShowEvent* event) {
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    Modbus1->ModConfigForm()->LoadSettings(SettingsFilePath);
+    TModConfigForm* portSetup = Modbus1->ModConfigForm();
+    portSetup->LoadSettings(SettingsFilePath);
+    if (!portSetup->settingsFileProblem().isEmpty()) {
+        setStatusPanelText(1, QStringLiteral(" Status: port settings file not read (%1); it is kept and not saved")
+                                  .arg(portSetup->settingsFileProblem()));
+    }
 }
 
 void TDarizForm::closeEvent(QCloseEvent* event) {

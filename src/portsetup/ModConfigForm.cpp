@@ -2,8 +2,10 @@
 
 #include "DropDownComboBox.h"
 #include "ModThread.h"
+#include "PortOpenError.h"
 #include "PortSettings.h"
 #include "ProfileFile.h"
+#include "SettingsFile.h"
 #include "UpDownControl.h"
 
 #include <QApplication>
@@ -482,7 +484,7 @@ void TModConfigForm::UpdateComportStatus() {
     if (error != 0) {
         const QString device = portDevice(port);
         reason = QStringLiteral("COM%1: ").arg(port) + (device.isEmpty() ? QString() : device + QStringLiteral(": ")) +
-                 QString::fromLocal8Bit(std::strerror(error));
+                 portOpenErrorText(error);
     }
     m_statusPanels[0]->setToolTip(reason);
 }
@@ -583,7 +585,9 @@ void TModConfigForm::showSelectedPortDevice() {
 // Settings file -----------------------------------------------------------------------------------------------------
 
 void TModConfigForm::LoadSettings(const QString& filePath) {
-    const ProfileFile settings = ProfileFile::load(filePath);
+    const SettingsFile file = SettingsFile::read(filePath);
+    m_settingsFileProblem = file.canBeSaved() ? QString() : file.error;
+    const ProfileFile& settings = file.profile;
     // The operator's port mappings first, so that the saved port can be one of them. The notices of this refresh
     // would only repeat the mappings, so they are not shown.
     const int openPort = m_thread && m_thread->isPortOpen() ? m_thread->portNumber() : 0;
@@ -628,7 +632,15 @@ PortSettings TModConfigForm::currentSettings() const {
 }
 
 bool TModConfigForm::SaveSettings(const QString& filePath, QString* errorText) {
-    ProfileFile settings = ProfileFile::load(filePath);
+    // A file that could not be read is kept as it is: written over, it would lose whatever else it held.
+    SettingsFile file = SettingsFile::read(filePath);
+    if (!m_settingsFileProblem.isEmpty() || !file.canBeSaved()) {
+        if (errorText)
+            *errorText = QStringLiteral("%1 could not be read (%2) and is kept as it is")
+                             .arg(filePath, m_settingsFileProblem.isEmpty() ? file.error : m_settingsFileProblem);
+        return false;
+    }
+    ProfileFile& settings = file.profile;
     currentSettings().write(settings);
     m_portMap.storeAssignments(settings);
     return settings.save(filePath, errorText);

@@ -76,8 +76,12 @@ public:
     // current value. The [Ports] section is read first, so the saved port can be one the operator mapped.
     void LoadSettings(const QString& filePath);
     // Writes section "Modbus" and the [Ports] section and keeps every other line of the file. False when the file
-    // could not be written; errorText, when given, then says why.
+    // could not be written; errorText, when given, then says why. A file that LoadSettings (or this call) could not
+    // read is never written over.
     bool SaveSettings(const QString& filePath, QString* errorText = nullptr);
+    // Why the settings file given to LoadSettings could not be read (not a regular file, no rights, a read error);
+    // empty when it was read or was not there.
+    const QString& settingsFileProblem() const { return m_settingsFileProblem; }
     // The settings the dialog shows, as SaveSettings writes them.
     PortSettings currentSettings() const;
 
@@ -196,5 +200,6 @@ private:
     QStringList m_portDevices{};
     QStringList m_portDescriptions{};
     ComPortMap m_portMap{};
+    QString m_settingsFileProblem{};
     QLabel* m_statusPanels[2] = {nullptr, nullptr};
 };

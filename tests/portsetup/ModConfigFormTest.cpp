@@ -10,6 +10,7 @@
 #include "UpDownControl.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <sys/stat.h>
 #include <tuple>
 
 namespace {
@@ -73,6 +75,7 @@ private slots:
     void withoutAThreadTheStatusSaysSo();
     void aPortThatDoesNotOpenSaysWhy();
     void opensTheSimulatorsPort();
+    void settingsFileThatCannotBeReadIsKept();
 
 private:
     std::unique_ptr<TModThread> createThread();
@@ -744,6 +747,30 @@ void ModConfigFormTest::opensTheSimulatorsPort() {
     simulator.terminate();
     QVERIFY(simulator.waitForFinished(5000));
 #endif
+}
+
+// A FIFO would block the start for ever and a folder cannot be read; neither is written over at the end.
+void ModConfigFormTest::settingsFileThatCannotBeReadIsKept() {
+    const QString fifo = m_dir->filePath(QStringLiteral("fifo.ini"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = m_dir->filePath(QStringLiteral("folder.ini"));
+    QVERIFY(QDir().mkdir(folder));
+    for (const QString& path : {fifo, folder}) {
+        m_form->LoadSettings(path);
+        QCOMPARE(m_form->settingsFileProblem(), QStringLiteral("not a regular file"));
+        QString error;
+        QVERIFY(!m_form->SaveSettings(path, &error));
+        QCOMPARE(error, path + QStringLiteral(" could not be read (not a regular file) and is kept as it is"));
+    }
+    QVERIFY(!QFileInfo(fifo).isFile());
+    QVERIFY(QFileInfo(folder).isDir());
+
+    // A file read at start is saved again.
+    const QString readable = settingsPath("[Mine]\r\nKept=1\r\n");
+    m_form->LoadSettings(readable);
+    QVERIFY(m_form->settingsFileProblem().isEmpty());
+    QVERIFY(m_form->SaveSettings(readable));
+    QVERIFY(ProfileFile::load(readable).contains(QStringLiteral("Mine"), QStringLiteral("Kept")));
 }
 
 QTEST_MAIN(ModConfigFormTest)

@@ -1,6 +1,7 @@
 #include "ComPortMap.h"
 #include "ConsoleDialogs.h"
 #include "ModThread.h"
+#include "PortOpenError.h"
 #include "PortSettings.h"
 #include "ProbeOptions.h"
 #include "ProgramFileLocation.h"
@@ -121,8 +122,7 @@ int main(int argc, char** argv) {
     link.SetRtuTimeOut(static_cast<std::uint32_t>(line.rtuTimeOut));
     if (!link.OpenPort(port.comNumber, line.baudIndex, line.dataBits, line.parity, line.stopBits)) {
         // The technician needs the reason (no such device, permission, held by another program).
-        printError(QStringLiteral("cannot open %1: %2")
-                       .arg(port.shownName, QString::fromLocal8Bit(std::strerror(link.openError()))));
+        printError(QStringLiteral("cannot open %1: %2").arg(port.shownName, portOpenErrorText(link.openError())));
         return ExitLinkFailure;
     }
 
