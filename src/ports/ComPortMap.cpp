@@ -2,6 +2,7 @@
 
 #include "ProfileFile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
@@ -36,7 +37,8 @@ void ComPortMap::loadAssignments(const ProfileFile& profile) {
     const QStringList keys = profile.keys(SectionName);
     for (const QString& key : keys) {
         const int number = comNumber(key);
-        const QString path = profile.readString(SectionName, key, {});
+        // The file is 8-bit text and a path is the file system's bytes: "/dev/serial/by-id/…Łódź…" is UTF-8 there.
+        const QString path = QFile::decodeName(profile.readString(SectionName, key, {}).toLatin1());
         if (number != 0 && !path.isEmpty())
             m_assignments.insert(number, path);
     }
@@ -50,7 +52,8 @@ void ComPortMap::storeAssignments(ProfileFile& profile) const {
             profile.removeKey(SectionName, key);
     }
     for (auto it = m_assignments.cbegin(); it != m_assignments.cend(); ++it)
-        profile.writeString(SectionName, QStringLiteral("COM%1").arg(it.key()), it.value());
+        profile.writeString(SectionName, QStringLiteral("COM%1").arg(it.key()),
+                            QString::fromLatin1(QFile::encodeName(it.value())));
 }
 
 SerialPortResolver ComPortMap::resolverOf(const QList<ComPort>& ports) {

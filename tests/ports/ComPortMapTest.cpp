@@ -4,6 +4,7 @@
 #include "ProfileFile.h"
 
 #include <QFile>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -124,6 +125,25 @@ TEST_F(ComPortMapTest, OperatorMappingsOfPtyLinksAndOfSystemPortsWin) {
         {.number = 9, .devicePath = tree.devicePath(QStringLiteral("ttyS0")), .description = {}},
     };
     EXPECT_EQ(asVector(ports), expected) << "ttyS0 is COM9 only; COM1 is taken, so the adapter gets COM3";
+}
+
+TEST_F(ComPortMapTest, MappedPathsWithNonAsciiNamesResolveAndAreStoredAsTheyCame) {
+    const PtyPair pty;
+    ASSERT_TRUE(pty.isValid());
+    const QString link = tree.path(QStringLiteral("Prüfstand-Łódź"));
+    ASSERT_TRUE(QFile::link(pty.slavePath(), link));
+    const QByteArray line = "[Ports]\r\nCOM7=" + QFile::encodeName(link) + "\r\n";
+
+    ComPortMap map;
+    map.loadAssignments(ProfileFile::fromBytes(line));
+    const QList<ComPort> ports = resolve(map);
+    const auto com7 = std::find_if(ports.cbegin(), ports.cend(), [](const ComPort& port) { return port.number == 7; });
+    ASSERT_NE(com7, ports.cend());
+    EXPECT_EQ(com7->devicePath, link);
+
+    ProfileFile stored;
+    map.storeAssignments(stored);
+    EXPECT_TRUE(stored.toBytes().contains(QFile::encodeName(link)));
 }
 
 TEST_F(ComPortMapTest, StoringReplacesTheComKeysAndKeepsEverythingElse) {
