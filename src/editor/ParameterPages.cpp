@@ -4,6 +4,7 @@
 #include "NumberInput.h"
 #include "OptionGroup.h"
 #include "ParameterCatalogue.h"
+#include "ParameterRules.h"
 #include "UnitButtons.h"
 
 #include <QDateEdit>
@@ -83,12 +84,6 @@ bool isLinearisationRowEdit(const QString& name) {
 int editWidth(const QWidget* edit, int maxLength) {
     const QFontMetrics metrics(edit->font());
     return metrics.horizontalAdvance(QLatin1Char('0')) * std::max(maxLength, 6) + 16;
-}
-
-// The unit text of a group item: empty for "No unit" (and for no selection).
-bool isNoUnit(const QString& item) {
-    const QString unit = item.trimmed().toLower();
-    return unit.isEmpty() || unit == QStringLiteral("no unit");
 }
 
 } // namespace
@@ -308,54 +303,77 @@ void ParameterPages::buildRuntimeRows() {
     }
 }
 
+namespace {
+
+template <typename Control>
+Control* checked(Control* control, const QString& name) {
+    if (!control)
+        throw UnknownParameter(name);
+    return control;
+}
+
+} // namespace
+
 int ParameterPages::optionIndex(const QString& name) const {
-    const OptionGroup* g = group(name);
-    return g ? g->itemIndex() : -1;
+    return checked(group(name), name)->itemIndex();
 }
 
 void ParameterPages::setOptionIndex(const QString& name, int index) {
     // A negative index (only a damaged file holds one) selects the first item, so every group keeps a choice that
     // the derived displays can show.
-    if (OptionGroup* g = group(name))
-        g->setItemIndex(std::max(index, 0));
+    checked(group(name), name)->setItemIndex(std::max(index, 0));
 }
 
 QString ParameterPages::optionText(const QString& name) const {
-    const OptionGroup* g = group(name);
-    return g ? g->itemText() : QString();
+    return checked(group(name), name)->itemText();
 }
 
 QString ParameterPages::text(const QString& name) const {
     if (const QLineEdit* e = edit(name))
         return e->text();
-    if (const QLabel* l = label(name))
-        return l->text();
-    return QString();
+    return checked(label(name), name)->text();
 }
 
 void ParameterPages::setText(const QString& name, const QString& text) {
-    if (QLineEdit* e = edit(name))
-        setProgramText(e, text);
+    setProgramText(checked(edit(name), name), text);
 }
 
 QTime ParameterPages::time(const QString& name) const {
-    const QTimeEdit* picker = m_times.value(name);
-    return picker ? picker->time() : QTime();
+    return checked(m_times.value(name), name)->time();
 }
 
 void ParameterPages::setTime(const QString& name, QTime time) {
-    if (QTimeEdit* picker = m_times.value(name))
-        picker->setTime(time);
+    checked(m_times.value(name), name)->setTime(time);
 }
 
 QDate ParameterPages::date(const QString& name) const {
-    const QDateEdit* picker = m_dates.value(name);
-    return picker ? picker->date() : QDate();
+    return checked(m_dates.value(name), name)->date();
 }
 
 void ParameterPages::setDate(const QString& name, QDate date) {
-    if (QDateEdit* picker = m_dates.value(name))
-        picker->setDate(date);
+    checked(m_dates.value(name), name)->setDate(date);
+}
+
+QWidget* ParameterPages::parameterControl(const QString& name) const {
+    if (QWidget* g = group(name))
+        return g;
+    if (QWidget* e = edit(name))
+        return e;
+    if (QWidget* t = m_times.value(name))
+        return t;
+    return checked(m_dates.value(name), name);
+}
+
+bool ParameterPages::isEnabled(const QString& name) const {
+    return parameterControl(name)->isEnabled();
+}
+
+void ParameterPages::setEnabled(const QString& name, bool enabled) {
+    parameterControl(name)->setEnabled(enabled);
+}
+
+void ParameterPages::setDisplayText(const QString& name, const QString& text) {
+    checked(label(name), name)->setText(text);
 }
 
 QWidget* ParameterPages::control(const QString& name) const {
@@ -364,6 +382,12 @@ QWidget* ParameterPages::control(const QString& name) const {
 
 void ParameterPages::scrollLinearisationToTop() {
     m_scrollBox->verticalScrollBar()->setValue(0);
+}
+
+void ParameterPages::showLinearisationRow(int row) {
+    const QStringList& rows = ParameterCatalogue::linearisationRows();
+    if (row >= 0 && row < rows.size())
+        m_scrollBox->ensureWidgetVisible(edit(QStringLiteral("FrequencyEdit") + rows[row]));
 }
 
 void ParameterPages::UpdateValuesModified() {
@@ -382,33 +406,8 @@ void ParameterPages::UpdateValues() {
         ~ClearOnExit() { flag = false; }
     } clear{m_state.UpdatingValues};
 
-    const QString separator = QLocale().decimalPoint();
-    const auto fixed = [&](const QString& editName, int decimals) {
-        return FormatFixedPoint(text(editName), decimals, separator);
-    };
-
-    const QString flowUnitItem = optionText(QStringLiteral("FlowrateUnitGroup"));
-    const QString flowUnit = isNoUnit(flowUnitItem) ? QString() : flowUnitItem;
-    const QString interval = optionText(QStringLiteral("FlowrateIntervalGroup"));
-    const QString rateUnit = flowUnit.isEmpty() ? interval : flowUnit + QLatin1Char(' ') + interval;
-    const QString totalUnitItem = optionText(QStringLiteral("TotalUnitGroup"));
-    const QString totalUnit = isNoUnit(totalUnitItem) ? QString() : totalUnitItem + QLatin1Char(' ');
-    const QString pulsesPer = QStringLiteral("pulses / ");
-    const int flowDecimals = optionIndex(QStringLiteral("FlowrateDecimalsGroup"));
-    const int totalDecimals = optionIndex(QStringLiteral("TotalDecimalsGroup"));
-
-    setLabel(QStringLiteral("TotalKFactorUnitLabel"), pulsesPer + totalUnit);
-    setLabel(QStringLiteral("TotalKFactorValueLabel"),
-             fixed(QStringLiteral("TotalKFactorEdit"), optionIndex(QStringLiteral("TotalKFactorDecimalsGroup"))));
-    setLabel(QStringLiteral("FlowrateKFactorUnitLabel"), pulsesPer + flowUnit);
-    setLabel(QStringLiteral("FlowrateKFactorValueLabel"),
-             fixed(QStringLiteral("FlowrateKFactorEdit"), optionIndex(QStringLiteral("FlowrateKFactorDecimalsGroup"))));
-    setLabel(QStringLiteral("FlowratePulsesValueLabel"), text(QStringLiteral("FlowratePulsesEdit")));
-    setLabel(QStringLiteral("FlowrateCutoffValueLabel"), fixed(QStringLiteral("FlowrateCutoffEdit"), 1));
-    setLabel(QStringLiteral("FlowmeterKFactorUnitLabel"), pulsesPer + optionText(QStringLiteral("FlowmeterUnitGroup")));
-    setLabel(
-        QStringLiteral("FlowmeterKFactorValueLabel"),
-        fixed(QStringLiteral("FlowmeterKFactorEdit"), optionIndex(QStringLiteral("FlowmeterKFactorDecimalsGroup"))));
+    for (const auto& [name, text] : ParameterRules::derivedDisplays(*this, QLocale().decimalPoint()))
+        setLabel(name, text);
 
     const int conversion = optionIndex(QStringLiteral("FlowmeterConversionGroup"));
     ApplyConversionToUnitBox(m_flowmeterUnits, conversion);
@@ -416,46 +415,13 @@ void ParameterPages::UpdateValues() {
     ApplyConversionToUnitBox(m_flowrateUnits, conversion);
     setKFactorVisibility(conversion);
 
-    setLabel(QStringLiteral("DisplayBargraphUnitLabel"), rateUnit);
-
-    for (const QString& row : ParameterCatalogue::linearisationRows())
-        UpdateLinearisationRow(text(QStringLiteral("FrequencyEdit") + row), text(QStringLiteral("FactorEdit") + row),
-                               label(QStringLiteral("MFactorLabel") + row), label(QStringLiteral("FreqLabel") + row));
-
-    setLabel(QStringLiteral("AnalogMinValueLabel"), fixed(QStringLiteral("AnalogMinEdit"), flowDecimals));
-    setLabel(QStringLiteral("AnalogMaxValueLabel"), fixed(QStringLiteral("AnalogMaxEdit"), flowDecimals));
-    setLabel(QStringLiteral("AnalogMinUnitLabel"), rateUnit);
-    setLabel(QStringLiteral("AnalogMaxUnitLabel"), rateUnit);
-    setLabel(QStringLiteral("AnalogCutoffValueLabel"), fixed(QStringLiteral("AnalogCutoffEdit"), 1));
-    setLabel(QStringLiteral("AnalogTuneMinValueLabel"), text(QStringLiteral("AnalogTuneMinEdit")));
-    setLabel(QStringLiteral("AnalogTuneMaxValueLabel"), text(QStringLiteral("AnalogTuneMaxEdit")));
-    if (text(QStringLiteral("AnalogFilterEdit")) == QStringLiteral("0"))
-        setText(QStringLiteral("AnalogFilterEdit"), QStringLiteral("1"));
-    setLabel(QStringLiteral("AnalogFilterValueLabel"), text(QStringLiteral("AnalogFilterEdit")));
-
-    setLabel(QStringLiteral("PulseWidthValueLabel"), fixed(QStringLiteral("PulseWidthEdit"), 3));
-    setLabel(QStringLiteral("PulseAmountValueLabel"),
-             fixed(QStringLiteral("PulseAmountEdit"), optionIndex(QStringLiteral("PulseDecimalsGroup"))));
-    setLabel(QStringLiteral("PulseAmountUnitLabel"), totalUnit + QStringLiteral(" / pulse"));
+    const QString filter = text(QStringLiteral("AnalogFilterEdit"));
+    if (ParameterRules::checkedAnalogFilter(filter) != filter)
+        setText(QStringLiteral("AnalogFilterEdit"), ParameterRules::checkedAnalogFilter(filter));
 
     OptionGroup* databits = group(QStringLiteral("CommunicDatabitsGroup"));
-    const bool rtu = optionIndex(QStringLiteral("CommunicProtocolGroup")) == 1;
-    if (rtu)
+    const bool enabled = ParameterRules::databitsEnabled(optionIndex(QStringLiteral("CommunicProtocolGroup")));
+    if (!enabled)
         databits->setItemIndex(0);
-    databits->setEnabled(!rtu);
-
-    bool ok = false;
-    qint64 tag = text(QStringLiteral("OthersTagEdit")).toInt(&ok);
-    if (!ok)
-        tag = 0;
-    setLabel(QStringLiteral("OthersTagLabel"), QString::number(tag + 10000000).mid(1));
-
-    setLabel(QStringLiteral("FlowrateUnitLabel"), rateUnit);
-    setLabel(QStringLiteral("FlowrateValueLabel"), FormatFixedPoint(QStringLiteral("0"), flowDecimals, separator));
-    setLabel(QStringLiteral("TotalUnitLabel"), totalUnit);
-    setLabel(QStringLiteral("AccTotalUnitLabel"), totalUnit);
-    setLabel(QStringLiteral("TotalValueLabel"), FormatFixedPoint(QStringLiteral("0"), totalDecimals, separator));
-    setLabel(QStringLiteral("AccTotalValueLabel"), FormatFixedPoint(QStringLiteral("0"), totalDecimals, separator));
-
-    setLabel(QStringLiteral("Label7"), QStringLiteral("M-Factors"));
+    databits->setEnabled(enabled);
 }

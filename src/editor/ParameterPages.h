@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DarizState.h"
+#include "ParameterStore.h"
 
 #include <QDate>
 #include <QHash>
@@ -23,39 +24,37 @@ class QWidget;
 // The parameter pages of the main window. Fills the existing pages of PageControl1 (found by object name) with one
 // control per parameter of the catalogue, named after it, plus the derived labels, the unit boxes and the
 // linearisation table, and runs their handlers: the derived displays, the input checks, the unit choices and the
-// linearisation labels. The controls hold the configuration; files, defaults and the device read and write go
-// through the access functions below, and setting a value there runs the same handling as an operator's edit.
-class ParameterPages : public QObject {
+// linearisation labels. The controls hold the window's configuration; files, defaults and the device read and write
+// go through the store's access functions, and setting a value there runs the same handling as an operator's edit.
+class ParameterPages : public QObject, public ParameterStore {
     Q_OBJECT
 
 public:
     ParameterPages(QTabWidget* PageControl1, TDarizState& state, OperatorDialogs& dialogs, QObject* parent = nullptr);
     ~ParameterPages() override;
 
-    // Option groups: the selected index (-1 for none or an unknown name). Setting limits the index to the item list.
-    int optionIndex(const QString& name) const;
-    void setOptionIndex(const QString& name, int index);
-    // The selected item's text.
-    QString optionText(const QString& name) const;
-
-    // Number and text edits, and the derived labels (MFactorLabel1, ...) for text(). Code that fills an edit uses
-    // setText here rather than the edit's own: the text is never cut or refused, and typing limits keep holding.
-    QString text(const QString& name) const;
-    void setText(const QString& name, const QString& text);
-
-    QTime time(const QString& name) const;
-    void setTime(const QString& name, QTime time);
-    QDate date(const QString& name) const;
-    void setDate(const QString& name, QDate date);
+    int optionIndex(const QString& name) const override;
+    void setOptionIndex(const QString& name, int index) override;
+    QString optionText(const QString& name) const override;
+    QString text(const QString& name) const override;
+    void setText(const QString& name, const QString& text) override;
+    QTime time(const QString& name) const override;
+    void setTime(const QString& name, QTime time) override;
+    QDate date(const QString& name) const override;
+    void setDate(const QString& name, QDate date) override;
+    bool isEnabled(const QString& name) const override;
+    void setEnabled(const QString& name, bool enabled) override;
+    void setDisplayText(const QString& name, const QString& text) override;
 
     // Any control, label or box of the pages by object name; nullptr if there is none.
     QWidget* control(const QString& name) const;
 
     // Brings row 1 of the linearisation table into view (after the factory values are applied).
     void scrollLinearisationToTop();
+    // Brings a row of the linearisation table (0 for row 1) into view.
+    void showLinearisationRow(int row);
 
-    // Recomputes every derived display from the controls. Returns at once while UpdatingValues is set.
-    void UpdateValues();
+    void UpdateValues() override;
     // Change handler of the ordinary parameter controls: marks the values as modified (unless UpdatingValues is set)
     // and refreshes.
     void UpdateValuesModified();
@@ -85,6 +84,8 @@ private:
 
     QWidget* page(const QString& name) const;
     OptionGroup* group(const QString& name) const;
+    // The control of a parameter (or calibration edit) by name; throws UnknownParameter when there is none.
+    QWidget* parameterControl(const QString& name) const;
     QLineEdit* edit(const QString& name) const;
     QLabel* label(const QString& name) const;
     QWidget* box(const QString& name) const;
@@ -111,8 +112,6 @@ private:
     void setKFactorVisibility(int mode);
 
     // Linearisation.
-    void UpdateLinearisationRow(const QString& frequencyText, const QString& factorText, QLabel* mFactorLabel,
-                                QLabel* frequencyLabel);
     void LinearisationFactorGroupClick();
 
     QTabWidget* m_pageControl = nullptr;

@@ -4,21 +4,11 @@
 #include "OptionGroup.h"
 #include "ParameterCatalogue.h"
 #include "ParameterPages.h"
+#include "ParameterRules.h"
 
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QRadioButton>
-
-namespace {
-
-// An edit's value: its text as a decimal integer, 0 when empty or not a number.
-qint64 editValue(const QLineEdit* edit) {
-    bool ok = false;
-    const int value = edit->text().toInt(&ok, 10);
-    return ok ? value : 0;
-}
-
-} // namespace
 
 void ParameterPages::connectHandlers() {
     const char* const modifiedGroups[] = {
@@ -68,8 +58,9 @@ void ParameterPages::connectHandlers() {
         {"FlowrateKFactorDecimalsGroup", LeaveCheck::FlowrateKFactor},
         {"FlowmeterKFactorDecimalsGroup", LeaveCheck::FlowmeterKFactor},
     };
-    for (const auto& [name, check] : decimalsGroups) {
-        OptionGroup* g = group(QString::fromLatin1(name));
+    for (const auto& entry : decimalsGroups) {
+        const LeaveCheck check = entry.second;
+        OptionGroup* g = group(QString::fromLatin1(entry.first));
         connect(g, &OptionGroup::itemIndexChanged, this, [this, check] { kFactorDecimalsGroupExit(check); });
         connect(g, &OptionGroup::focusLeft, this, [this, check] { kFactorDecimalsGroupExit(check); });
     }
@@ -118,36 +109,33 @@ void ParameterPages::runLeaveCheck(QLineEdit* sender, LeaveCheck check) {
     }
 }
 
+namespace {
+
+// A check changes the edit only when its rule changes the text, so an accepted entry keeps its undo history.
+void applyCheck(QLineEdit* edit, const QString& checkedText) {
+    if (edit->text() != checkedText)
+        setProgramText(edit, checkedText);
+}
+
+} // namespace
+
 void ParameterPages::CheckEmpty(QLineEdit* sender) {
-    if (sender->text().isEmpty())
-        setProgramText(sender, QStringLiteral("0"));
+    applyCheck(sender, ParameterRules::checkedNotEmpty(sender->text()));
     UpdateValues();
 }
 
 void ParameterPages::CheckEditZero(QLineEdit* sender) {
-    if (editValue(sender) == 0)
-        setProgramText(sender, QStringLiteral("1"));
+    applyCheck(sender, ParameterRules::checkedNotZero(sender->text()));
     UpdateValues();
 }
 
 void ParameterPages::CheckEditZero255(QLineEdit* sender) {
-    if (editValue(sender) > 255) {
-        setProgramText(sender, QStringLiteral("255"));
-        UpdateValues();
-        return;
-    }
-    CheckEditZero(sender);
+    applyCheck(sender, ParameterRules::checkedNotZero255(sender->text()));
+    UpdateValues();
 }
 
-// With 5 or 6 K-factor decimals the smallest K-factor is 0.0001 (10 or 100 steps); otherwise one step.
 void ParameterPages::checkKFactor(QLineEdit* sender, OptionGroup* decimals) {
-    const int minimum = decimals->itemIndex() == 6 ? 100 : decimals->itemIndex() == 5 ? 10 : 0;
-    if (minimum == 0) {
-        CheckEditZero(sender);
-        return;
-    }
-    if (editValue(sender) < minimum)
-        setProgramText(sender, QString::number(minimum));
+    applyCheck(sender, ParameterRules::checkedKFactor(sender->text(), decimals->itemIndex()));
     UpdateValues();
 }
 

@@ -1,5 +1,4 @@
 // The linearisation table: fifteen rows of frequency and M-factor with their labels.
-#include "FixedPoint.h"
 #include "OptionGroup.h"
 #include "ParameterCatalogue.h"
 #include "ParameterPages.h"
@@ -9,12 +8,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QScrollArea>
-
-namespace {
-
-constexpr qint64 kLargestFactor = 9999999;
-
-} // namespace
 
 void ParameterPages::buildLinearisationTable() {
     m_scrollBox = new QScrollArea(page(QStringLiteral("LinearisationSheet")));
@@ -53,31 +46,6 @@ void ParameterPages::buildLinearisationTable() {
     grid->setColumnStretch(5, 1);
     grid->setRowStretch(rows.size() + 2, 1);
     m_scrollBox->setWidget(table);
-}
-
-void ParameterPages::UpdateLinearisationRow(const QString& frequencyText, const QString& factorText,
-                                            QLabel* mFactorLabel, QLabel* frequencyLabel) {
-    const QString separator = QLocale().decimalPoint();
-
-    bool ok = false;
-    const int frequency = frequencyText.toInt(&ok, 10);
-    if (!ok || frequency == 0) {
-        frequencyLabel->setText(QStringLiteral("not used"));
-    } else {
-        const int decimals = optionIndex(QStringLiteral("LinearisationDecimalsGroup"));
-        frequencyLabel->setText(insertDecimalPoint(QString::number(frequency), decimals, separator) +
-                                QStringLiteral(" Hz"));
-    }
-
-    // The device write reads this label back, so it always holds one digit, the separator and six digits: the
-    // factor is capped at 9.999999, and a negative one (which no instrument holds) shows as 0.
-    qint64 factor = factorText.toLongLong(&ok, 10);
-    if (!ok)
-        factor = 1;
-    factor = std::clamp<qint64>(factor, 0, kLargestFactor);
-    QString digits = QString::number(factor).rightJustified(7, QLatin1Char('0'));
-    digits.insert(1, separator);
-    mFactorLabel->setText(digits);
 }
 
 void ParameterPages::LinearisationFactorGroupClick() {

@@ -2,6 +2,7 @@
 #include "OperatorDialogs.h"
 #include "OptionGroup.h"
 #include "ParameterPages.h"
+#include "ParameterRules.h"
 #include "UnitButtons.h"
 
 #include <QGroupBox>
@@ -44,7 +45,7 @@ void ParameterPages::ApplyConversionToUnitBox(UnitBox& unitBox, int mode) {
     bool selectionLost = false;
     for (qsizetype i = 0; i < unitBox.buttons.size(); ++i) {
         QRadioButton* button = unitBox.buttons[i];
-        const bool allowed = mode == 0 || mode == UnitButtons::category(unitBox.tags[i]);
+        const bool allowed = ParameterRules::unitAllowed(unitBox.tags[i], mode);
         button->setEnabled(allowed);
         if (!allowed && button->isChecked()) {
             uncheck(button);
@@ -70,12 +71,7 @@ void ParameterPages::FlowmeterConversionGroupExit() {
     if (m_state.LoadingValues) {
         m_state.ConfirmedConversion = mode;
     } else {
-        const DialogButton answer = m_dialogs.showMessage(
-            MessageRequest{.text = QStringLiteral("Changing the Flowmeter - Unit type setting will reset the Total and "
-                                                  "Flowrate units to their default values. Do you wish to proceed?"),
-                           .caption = QStringLiteral("Reset to default"),
-                           .icon = DialogIcon::Warning,
-                           .buttons = DialogButton::Yes | DialogButton::No});
+        const DialogButton answer = m_dialogs.showMessage(ParameterRules::unitResetQuestion());
         if (answer == DialogButton::Yes) {
             ApplyConversionToUnitBox(m_flowmeterUnits, mode);
             m_state.ConfirmedConversion = mode;

@@ -1,43 +1,37 @@
 // The factory configuration and the per-model default files.
-#include "ConfigurationFiles.h"
 #include "DarizState.h"
 #include "FileLayout.h"
 #include "ParameterCatalogue.h"
-#include "ParameterPages.h"
+#include "ParameterFiles.h"
+#include "ParameterStore.h"
 
 #include <QFileInfo>
 
-void ConfigurationFiles::SetFactoryValues() {
+void ParameterFiles::SetFactoryValues() {
     const QString password = factoryPassword();
     for (const QString& name : FileLayout::factoryOrder()) {
         const ParameterDef& def = *ParameterCatalogue::find(name);
         switch (def.kind) {
         case ParameterKind::OptionGroup:
-            m_pages.setOptionIndex(name, def.factoryValue.toInt());
+            m_store.setOptionIndex(name, def.factoryValue.toInt());
             break;
         case ParameterKind::NumberEdit:
         case ParameterKind::TextEdit:
-            m_pages.setText(name, name == QStringLiteral("OthersPasswordEdit") ? password : def.factoryValue);
+            m_store.setText(name, name == QStringLiteral("OthersPasswordEdit") ? password : def.factoryValue);
             break;
         case ParameterKind::TimePicker:
-            m_pages.setTime(name, QTime::fromString(def.factoryValue, QStringLiteral("HH:mm:ss")));
+            m_store.setTime(name, QTime::fromString(def.factoryValue, QStringLiteral("HH:mm:ss")));
             break;
         case ParameterKind::DatePicker:
-            m_pages.setDate(name, def.factoryIsToday ? m_environment.now().date()
+            m_store.setDate(name, def.factoryIsToday ? m_environment.now().date()
                                                      : QDate::fromString(def.factoryValue, Qt::ISODate));
             break;
         }
-        if (name == QStringLiteral("FactorEditF"))
-            m_pages.scrollLinearisationToTop();
     }
     m_state.UpdatingValues = false;
 }
 
-bool ConfigurationFiles::LoadDefaultFile(const QString& name) {
-    return loadDefault(name) == ParameterFileRead::Loaded;
-}
-
-ParameterFileRead ConfigurationFiles::loadDefault(const QString& name) {
+ParameterFileRead ParameterFiles::loadDefault(const QString& name) {
     const QString path = m_environment.defaults.path(name);
     if (!QFileInfo::exists(path)) {
         // Set as during a load, so the conversion mode goes to its factory value without the unit-reset question: a
@@ -51,6 +45,6 @@ ParameterFileRead ConfigurationFiles::loadDefault(const QString& name) {
     return ReadParameterFile(path, name, true);
 }
 
-bool ConfigurationFiles::SaveDefaultFile(const QString& name, QString* errorText) {
+bool ParameterFiles::SaveDefaultFile(const QString& name, QString* errorText) {
     return WriteParameterFile(m_environment.defaults.savePath(name), name, QStringLiteral("="), true, errorText);
 }

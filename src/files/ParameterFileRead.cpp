@@ -1,14 +1,15 @@
 // The reader of configuration and default files.
-#include "ConfigurationFiles.h"
 #include "DarizState.h"
 #include "FileLayout.h"
+#include "OperatorDialogs.h"
 #include "ParameterCatalogue.h"
-#include "ParameterPages.h"
+#include "ParameterFiles.h"
+#include "ParameterStore.h"
 #include "ProfileFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLocale>
 #include <optional>
 
@@ -75,8 +76,7 @@ private:
 
 } // namespace
 
-ParameterFileRead ConfigurationFiles::ReadParameterFile(const QString& path, const QString& expectedName,
-                                                        bool isDefault) {
+ParameterFileRead ParameterFiles::ReadParameterFile(const QString& path, const QString& expectedName, bool isDefault) {
     const std::optional<ProfileFile> profile = loadProfile(path);
     if (!profile || profile->readString(QStringLiteral("MODEL"), QStringLiteral("ID"), QString()) != expectedName)
         return ParameterFileRead::Refused;
@@ -89,21 +89,21 @@ ParameterFileRead ConfigurationFiles::ReadParameterFile(const QString& path, con
             const ParameterDef& def = *entry.parameter;
             if (isDefault && !def.inDefaultFile) {
                 if (entry.value == FileValue::Index)
-                    m_pages.setOptionIndex(def.name, defaultFileValue(def.name).toInt());
+                    m_store.setOptionIndex(def.name, defaultFileValue(def.name).toInt());
                 else
-                    m_pages.setText(def.name, defaultFileValue(def.name));
+                    m_store.setText(def.name, defaultFileValue(def.name));
                 continue;
             }
             switch (entry.value) {
             case FileValue::Index:
-                m_pages.setOptionIndex(def.name, profile->readInteger(def.section, def.key, def.readDefault.toInt()));
+                m_store.setOptionIndex(def.name, profile->readInteger(def.section, def.key, def.readDefault.toInt()));
                 break;
             case FileValue::Integer:
-                m_pages.setText(def.name,
+                m_store.setText(def.name,
                                 QString::number(profile->readInteger(def.section, def.key, def.readDefault.toInt())));
                 break;
             case FileValue::Text:
-                m_pages.setText(def.name, profile->readString(def.section, def.key, def.readDefault));
+                m_store.setText(def.name, profile->readString(def.section, def.key, def.readDefault));
                 break;
             case FileValue::Time: {
                 const QString text = profile->readString(def.section, def.key, def.readDefault);
@@ -112,7 +112,7 @@ ParameterFileRead ConfigurationFiles::ReadParameterFile(const QString& path, con
                     badTime = text;
                     break;
                 }
-                m_pages.setTime(def.name, *time);
+                m_store.setTime(def.name, *time);
                 break;
             }
             }
@@ -122,7 +122,7 @@ ParameterFileRead ConfigurationFiles::ReadParameterFile(const QString& path, con
     }
     if (badTime) {
         m_dialogs.showMessage(MessageRequest{.text = QStringLiteral("'%1' is not a valid time").arg(*badTime),
-                                             .caption = QGuiApplication::applicationDisplayName(),
+                                             .caption = QCoreApplication::applicationName(),
                                              .icon = DialogIcon::Error,
                                              .buttons = DialogButton::Ok});
         return ParameterFileRead::Stopped;

@@ -1,9 +1,9 @@
 // The writer of configuration files, default files and the text exports.
-#include "ConfigurationFiles.h"
 #include "DarizState.h"
 #include "FileLayout.h"
 #include "ParameterCatalogue.h"
-#include "ParameterPages.h"
+#include "ParameterFiles.h"
+#include "ParameterStore.h"
 #include "ProfileFile.h"
 
 namespace {
@@ -21,8 +21,8 @@ QString oneLine(QString text) {
 
 } // namespace
 
-bool ConfigurationFiles::WriteParameterFile(const QString& path, const QString& name, const QString& separator,
-                                            bool isDefault, QString* errorText) {
+bool ParameterFiles::WriteParameterFile(const QString& path, const QString& name, const QString& separator,
+                                        bool isDefault, QString* errorText) {
     ProfileTextWriter writer(separator);
     writer.addLine(QStringLiteral("Company name: ") + oneLine(m_state.CompanyName));
     writer.addLine(QStringLiteral("Device location: ") + oneLine(m_state.DeviceLocation));
@@ -52,14 +52,14 @@ bool ConfigurationFiles::WriteParameterFile(const QString& path, const QString& 
         }
         switch (entry.value) {
         case FileValue::Index:
-            writer.addKey(def.key, QString::number(m_pages.optionIndex(def.name)));
+            writer.addKey(def.key, QString::number(m_store.optionIndex(def.name)));
             break;
         case FileValue::Integer:
         case FileValue::Text:
-            writer.addKey(def.key, oneLine(m_pages.text(def.name)));
+            writer.addKey(def.key, oneLine(m_store.text(def.name)));
             break;
         case FileValue::Time:
-            writer.addKey(def.key, m_pages.time(def.name).toString(kTimeFormat));
+            writer.addKey(def.key, m_store.time(def.name).toString(kTimeFormat));
             break;
         }
     }

@@ -18,6 +18,51 @@ QString withReason(const QString& message, const QString& reason) {
 
 } // namespace
 
+ConfigurationFiles::ConfigurationFiles(QWidget* window, TDarizState& state, ParameterPages& pages,
+                                       OperatorDialogs& dialogs, Environment environment, QObject* parent)
+    : QObject(parent), m_window(window), m_state(state), m_pages(pages), m_dialogs(dialogs),
+      m_files(state, pages, dialogs, std::move(environment)) {
+    const QString filter = QStringLiteral("Configuration (*.qcf)|*.qcf|All files (*.*)|*.*");
+    OpenDialog1 = FileDialogRequest{.kind = FileDialogKind::Open,
+                                    .title = QStringLiteral("Load Unit Values from file..."),
+                                    .filter = filter,
+                                    .defaultExtension = QStringLiteral("qcf")};
+    SaveDialog1 = FileDialogRequest{.kind = FileDialogKind::Save,
+                                    .title = QStringLiteral("Save Unit Values to file..."),
+                                    .filter = filter,
+                                    .defaultExtension = QStringLiteral("qcf"),
+                                    .confirmOverwrite = true};
+}
+
+void ConfigurationFiles::showPlainMessage(const QString& text) {
+    m_dialogs.showMessage(MessageRequest{.text = text,
+                                         .caption = QCoreApplication::applicationName(),
+                                         .icon = DialogIcon::None,
+                                         .buttons = DialogButton::Ok});
+}
+
+ParameterFileRead ConfigurationFiles::ReadParameterFile(const QString& path, const QString& expectedName,
+                                                        bool isDefault) {
+    const ParameterFileRead result = m_files.ReadParameterFile(path, expectedName, isDefault);
+    m_pages.scrollLinearisationToTop();
+    return result;
+}
+
+void ConfigurationFiles::SetFactoryValues() {
+    m_files.SetFactoryValues();
+    m_pages.scrollLinearisationToTop();
+}
+
+bool ConfigurationFiles::LoadDefaultFile(const QString& name) {
+    return loadDefault(name) == ParameterFileRead::Loaded;
+}
+
+ParameterFileRead ConfigurationFiles::loadDefault(const QString& name) {
+    const ParameterFileRead result = m_files.loadDefault(name);
+    m_pages.scrollLinearisationToTop();
+    return result;
+}
+
 void ConfigurationFiles::LoadConfigButtonClick() {
     OpenDialog1.initialName = QStringLiteral("*.qcf");
     const FileDialogAnswer answer = m_dialogs.chooseFile(OpenDialog1);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <stdexcept>
+
+// A name that is neither a parameter of the catalogue nor one of the displays the store knows, or a parameter asked
+// for as the wrong kind (the text of an option group). Always a programming error: a misspelt name in an order list
+// must fail a test, never skip an item on a real instrument.
+class UnknownParameter : public std::logic_error {
+public:
+    explicit UnknownParameter(const QString& what);
+};
+
+// The configuration: one value per parameter of the catalogue, plus the derived displays computed from them. Two
+// implementations behave alike: ParameterPages (the controls of the main window) and ParameterValues (plain values,
+// for code that runs without a window). Setting a value runs the same change handling in both: option indices are
+// limited to the item list, unit choices follow the unit type, the derived displays are refreshed unless
+// UpdatingValues is set. Every call checks its name and throws UnknownParameter for a name it does not know.
+class ParameterStore {
+public:
+    virtual ~ParameterStore() = default;
+
+    // Option groups: the selected 0-based index. A negative index selects the first item, a larger one the last.
+    virtual int optionIndex(const QString& name) const = 0;
+    virtual void setOptionIndex(const QString& name, int index) = 0;
+    // The selected item's text.
+    virtual QString optionText(const QString& name) const = 0;
+
+    // Number and text edits, and for text() also the derived displays (TotalKFactorValueLabel, MFactorLabel1, ...).
+    // Values put in by the program are never cut or refused.
+    virtual QString text(const QString& name) const = 0;
+    virtual void setText(const QString& name, const QString& text) = 0;
+
+    virtual QTime time(const QString& name) const = 0;
+    virtual void setTime(const QString& name, QTime time) = 0;
+    virtual QDate date(const QString& name) const = 0;
+    virtual void setDate(const QString& name, QDate date) = 0;
+
+    // Whether a parameter takes input now: the data bits are disabled in RTU mode, the clock time until "Reset time".
+    virtual bool isEnabled(const QString& name) const = 0;
+    virtual void setEnabled(const QString& name, bool enabled) = 0;
+
+    // The runtime value displays (FlowrateValueLabel, TotalUnitLabel, ...) are filled by the runtime readout.
+    virtual void setDisplayText(const QString& name, const QString& text) = 0;
+
+    // Recomputes every derived display from the values. Returns at once while UpdatingValues is set.
+    virtual void UpdateValues() = 0;
+};

@@ -1,0 +1,222 @@
+#include "FilesTestBench.h"
+#include "ModelCatalogue.h"
+#include "ParameterCatalogue.h"
+#include "ParameterFiles.h"
+#include "ParameterRules.h"
+#include "ParameterValues.h"
+
+#include <QtTest>
+
+// The parameter pages and the widget-free store are two implementations of one configuration: the same files,
+// factory values and crafted edge files put into both give the same value for every parameter and every derived
+// display, and both write byte-identical files back.
+class StoreContractTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void filesGiveTheSameConfiguration_data();
+    void filesGiveTheSameConfiguration();
+    void factoryConfigurationOfEveryModel();
+    void unknownNamesAreRefused_data();
+    void unknownNamesAreRefused();
+
+private:
+    // The window's pages and a widget-free store, each with its own state, operator and file code, sharing the
+    // bench's folders and clock.
+    struct Pair {
+        FilesTestBench bench;
+        TDarizState valuesState;
+        ScriptedOperatorDialogs valuesDialogs;
+        ParameterValues values{valuesState, valuesDialogs};
+        ParameterFiles valuesFiles{
+            valuesState, values, valuesDialogs,
+            ParameterFiles::Environment{.defaults = DefaultFileLocation(bench.programFolder, bench.userFolder),
+                                        .settingsFilePath = bench.settingsFile,
+                                        .versionText = [] { return FilesTestBench::versionText(); },
+                                        .now =
+                                            [] {
+                                                return FilesTestBench::fixedNow();
+                                            }}};
+
+        void select(const QString& model, int firmwareVersion, qint32 deviceMode) {
+            bench.select(model, firmwareVersion, deviceMode);
+            valuesState.DefaultConfigName = bench.state.DefaultConfigName;
+            valuesState.DeviceMode = deviceMode;
+        }
+    };
+
+    static QMap<QString, QString> snapshot(const ParameterStore& store);
+    static void compareStores(const ParameterStore& pages, const ParameterStore& values);
+    static void compareWrittenFiles(Pair& pair);
+};
+
+QMap<QString, QString> StoreContractTest::snapshot(const ParameterStore& store) {
+    QMap<QString, QString> all;
+    for (const ParameterDef& def : ParameterCatalogue::parameters()) {
+        QString value;
+        switch (def.kind) {
+        case ParameterKind::OptionGroup:
+            value = QString::number(store.optionIndex(def.name)) + QLatin1Char(' ') + store.optionText(def.name);
+            break;
+        case ParameterKind::NumberEdit:
+        case ParameterKind::TextEdit:
+            value = store.text(def.name);
+            break;
+        case ParameterKind::TimePicker:
+            value = store.time(def.name).toString(QStringLiteral("HH:mm:ss.zzz"));
+            break;
+        case ParameterKind::DatePicker:
+            value = store.date(def.name).toString(Qt::ISODate);
+            break;
+        }
+        all.insert(def.name, value + (store.isEnabled(def.name) ? QString() : QStringLiteral(" (disabled)")));
+    }
+    for (const QString& name : ParameterRules::displayNames())
+        all.insert(name, store.text(name));
+    return all;
+}
+
+void StoreContractTest::compareStores(const ParameterStore& pages, const ParameterStore& values) {
+    const QMap<QString, QString> expected = snapshot(pages);
+    const QMap<QString, QString> actual = snapshot(values);
+    QStringList differences;
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        if (actual.value(it.key()) != it.value())
+            differences
+                << QStringLiteral("%1: pages '%2', store '%3'").arg(it.key(), it.value(), actual.value(it.key()));
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
+}
+
+void StoreContractTest::compareWrittenFiles(Pair& pair) {
+    for (const QString& separator : {QStringLiteral("="), QStringLiteral("\t"), QStringLiteral(";")}) {
+        const QString fromPages = pair.bench.path(QStringLiteral("pages.out"));
+        const QString fromValues = pair.bench.path(QStringLiteral("values.out"));
+        QVERIFY(pair.bench.files->WriteParameterFile(fromPages, pair.bench.state.DefaultConfigName, separator, false));
+        QVERIFY(pair.valuesFiles.WriteParameterFile(fromValues, pair.valuesState.DefaultConfigName, separator, false));
+        const QByteArray bytes = pair.bench.readFile(fromPages);
+        QVERIFY(bytes.size() > 1000);
+        QCOMPARE(pair.bench.readFile(fromValues), bytes);
+    }
+}
+
+void StoreContractTest::filesGiveTheSameConfiguration_data() {
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("isDefault");
+
+    const auto golden = [](const char* name) {
+        QFile file(QStringLiteral(FILES_GOLDEN_DIR "/") + QString::fromLatin1(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QTest::newRow("golden configuration") << "R412-A-LP" << golden("R412-A-LP_s-n0012345.qcf") << false;
+    QTest::newRow("golden default file") << "R410-A" << golden("R410-A_000000_dft.ini") << true;
+    QTest::newRow("out-of-range values") << "R412-A-LP"
+                                         << QByteArray("[TOTAL]\r\nUNIT=99\r\nDECIMALS=99\r\nKFACTORDECIMALS=6\r\n"
+                                                       "KFACTOR=3\r\nFACTORX=-4\r\n[FLOWRATE]\r\nUNIT=-1\r\n"
+                                                       "PULSES=999\r\nCUTOFF=0\r\n[ANALOG]\r\nFILTER=0\r\n"
+                                                       "[LINEARISATION]\r\nFACT1=123456789\r\nFACT2=-5\r\n"
+                                                       "FREQ3=abc\r\n[COMMUNICATION]\r\nPROTOCOL=1\r\nDATABITS=1\r\n")
+                                         << false;
+    QTest::newRow("missing keys") << "R410-A" << QByteArray("[DISPLAY]\r\nBRIGHTNESS=2\r\n") << false;
+    QTest::newRow("Hand with mass units") << "R412-A"
+                                          << QByteArray("[TOTAL]\r\nUNIT=9\r\n[FLOWRATE]\r\nUNIT=12\r\n"
+                                                        "[FLOWMETER]\r\nUNITCONVERSION=0\r\nUNIT=0\r\n")
+                                          << false;
+    QTest::newRow("Auto mass with volume units") << "R410-A-LP"
+                                                 << QByteArray("[TOTAL]\r\nUNIT=1\r\n[FLOWRATE]\r\nUNIT=15\r\n"
+                                                               "[FLOWMETER]\r\nUNITCONVERSION=2\r\nUNIT=3\r\n"
+                                                               "[COMMUNICATION]\r\nPROTOCOL=2\r\nDATABITS=1\r\n")
+                                                 << false;
+    QTest::newRow("bad daily time") << "R410-A-LP"
+                                    << QByteArray("[DATALOGGING]\r\nDAILY1=07:30\r\nDAILY2=25:99\r\n"
+                                                  "[OTHERS]\r\nTAGNR=42\r\n")
+                                    << false;
+}
+
+void StoreContractTest::filesGiveTheSameConfiguration() {
+    QFETCH(QString, model);
+    QFETCH(QByteArray, file);
+    QFETCH(bool, isDefault);
+    Pair pair;
+    pair.select(model, isDefault ? 0 : 10203, isDefault ? 0 : 12345);
+    QByteArray bytes = file;
+    if (!bytes.contains("[MODEL]"))
+        bytes = pair.bench.configurationBytes(bytes);
+    else if (!isDefault)
+        bytes.replace("R412-A-LP_010203", pair.bench.state.DefaultConfigName.toLatin1());
+    const QString path = pair.bench.path(QStringLiteral("in.qcf"));
+    pair.bench.writeFile(path, bytes);
+    if (file.contains("25:99")) {
+        const MessageRequest badTime{.text = QStringLiteral("'25:99' is not a valid time"),
+                                     .caption = FilesTestBench::plainCaption(),
+                                     .icon = DialogIcon::Error,
+                                     .buttons = DialogButton::Ok};
+        pair.bench.dialogs.expectMessage(badTime, DialogButton::Ok);
+        pair.valuesDialogs.expectMessage(badTime, DialogButton::Ok);
+    }
+
+    const ParameterFileRead pagesRead =
+        pair.bench.files->ReadParameterFile(path, pair.bench.state.DefaultConfigName, isDefault);
+    const ParameterFileRead valuesRead =
+        pair.valuesFiles.ReadParameterFile(path, pair.valuesState.DefaultConfigName, isDefault);
+    QCOMPARE(valuesRead, pagesRead);
+    QVERIFY(pagesRead != ParameterFileRead::Refused);
+    pair.bench.pages->UpdateValues();
+    pair.values.UpdateValues();
+
+    compareStores(*pair.bench.pages, pair.values);
+    QCOMPARE(pair.valuesState.ConfirmedConversion, pair.bench.state.ConfirmedConversion);
+    compareWrittenFiles(pair);
+    QVERIFY2(pair.bench.problems().isEmpty(), qPrintable(pair.bench.problems()));
+    QVERIFY2(pair.valuesDialogs.problems().isEmpty(), qPrintable(pair.valuesDialogs.problems().join(u'\n')));
+}
+
+void StoreContractTest::factoryConfigurationOfEveryModel() {
+    for (const ModelInfo& model : ModelCatalogue::models()) {
+        Pair pair;
+        pair.select(model.text, 0, 0);
+        pair.bench.files->SetFactoryValues();
+        pair.valuesFiles.SetFactoryValues();
+        pair.bench.pages->UpdateValues();
+        pair.values.UpdateValues();
+        compareStores(*pair.bench.pages, pair.values);
+        compareWrittenFiles(pair);
+        QVERIFY2(pair.bench.problems().isEmpty(), qPrintable(pair.bench.problems()));
+    }
+}
+
+void StoreContractTest::unknownNamesAreRefused_data() {
+    QTest::addColumn<QString>("call");
+    QTest::newRow("misspelt option group") << "optionIndex TotalUnitGrup";
+    QTest::newRow("edit asked as an option group") << "optionIndex TotalKFactorEdit";
+    QTest::newRow("misspelt edit") << "setText TotalKFactorEdt";
+    QTest::newRow("option group asked as text") << "text TotalUnitGroup";
+    QTest::newRow("time asked of a date") << "time pickDate";
+    QTest::newRow("display that does not exist") << "setDisplayText NoSuchLabel";
+}
+
+void StoreContractTest::unknownNamesAreRefused() {
+    QFETCH(QString, call);
+    const QString verb = call.section(QLatin1Char(' '), 0, 0);
+    const QString name = call.section(QLatin1Char(' '), 1);
+    Pair pair;
+    for (ParameterStore* store :
+         {static_cast<ParameterStore*>(pair.bench.pages.get()), static_cast<ParameterStore*>(&pair.values)}) {
+        const auto invoke = [&] {
+            if (verb == QStringLiteral("optionIndex"))
+                store->optionIndex(name);
+            else if (verb == QStringLiteral("setText"))
+                store->setText(name, QStringLiteral("1"));
+            else if (verb == QStringLiteral("text"))
+                store->text(name);
+            else if (verb == QStringLiteral("time"))
+                store->time(name);
+            else
+                store->setDisplayText(name, QStringLiteral("x"));
+        };
+        QVERIFY_THROWS_EXCEPTION(UnknownParameter, invoke());
+    }
+}
+
+QTEST_MAIN(StoreContractTest)
+#include "StoreContractTest.moc"
