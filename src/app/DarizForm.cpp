@@ -1,6 +1,8 @@
 #include "DarizForm.h"
 
 #include "ConfigurationFiles.h"
+#include "DeviceContext.h"
+#include "DeviceOperations.h"
 #include "ImageList.h"
 #include "Logo.h"
 #include "ModConfigForm.h"
@@ -13,8 +15,11 @@
 #include "ProgramVersion.h"
 #include "StartUpForm.h"
 #include "StatusPanelBar.h"
+#include "WindowFollowInstrument.h"
+#include "WindowTransferView.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -123,6 +128,27 @@ TDarizForm::TDarizForm(OperatorDialogs& dialogs, FormEnvironment environment, QW
     connect(SaveConfigButton, &QPushButton::clicked, m_files.get(), &ConfigurationFiles::SaveConfigButtonClick);
     connect(FactoryConfigButton, &QPushButton::clicked, m_files.get(), &ConfigurationFiles::FactoryConfigButtonClick);
     connect(SaveDefaultButton, &QPushButton::clicked, m_files.get(), &ConfigurationFiles::SaveDefaultButtonClick);
+
+    m_transferView = std::make_unique<WindowTransferView>(*this);
+    m_follow = std::make_unique<WindowFollowInstrument>(*Modbus1->ModConfigForm());
+    m_deviceContext =
+        std::make_unique<DeviceContext>(DeviceContext{.link = *Modbus1->ModThread(),
+                                                      .busAddress = [this] { return Modbus1->GetBusAddress(); },
+                                                      .state = *this,
+                                                      .store = *m_parameterPages,
+                                                      .dialogs = m_dialogs,
+                                                      .view = *m_transferView,
+                                                      .follow = *m_follow});
+    m_device = std::make_unique<DeviceOperations>(*m_deviceContext,
+                                                  ReportEnvironment::standard([this] { return VersionText; }));
+    m_device->setOnIdle([this] {
+        if (m_closeDeferred)
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    });
+    connect(ConnectButton, &QPushButton::clicked, this, [this] { m_device->ConnectButtonClick(); });
+    connect(DownloadButton, &QPushButton::clicked, this, [this] { m_device->DownloadButtonClick(); });
+    connect(RefeshButton, &QPushButton::clicked, this, [this] { m_device->RefeshButtonClick(); });
+    connect(ClearTotalButton, &QPushButton::clicked, this, [this] { m_device->ClearTotalButtonClick(); });
 }
 
 TDarizForm::~TDarizForm() = default;
@@ -449,6 +475,13 @@ void TDarizForm::showEvent(QShowEvent* event) {
 }
 
 void TDarizForm::closeEvent(QCloseEvent* event) {
+    // The running operation uses the link, the pages and this window: they must outlive it.
+    if (m_device->busy()) {
+        m_closeDeferred = true;
+        setStatusPanelText(1, QStringLiteral(" Status: closing when the current operation has ended..."));
+        event->ignore();
+        return;
+    }
     Modbus1->ModConfigForm()->SaveSettings(SettingsFilePath);
     QWidget::closeEvent(event);
 }

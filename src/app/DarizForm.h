@@ -11,6 +11,10 @@
 #include <memory>
 
 class ConfigurationFiles;
+class DeviceOperations;
+class WindowFollowInstrument;
+class WindowTransferView;
+struct DeviceContext;
 class OperatorDialogs;
 class ParameterPages;
 class QComboBox;
@@ -89,6 +93,8 @@ public:
     ParameterPages& parameterPages() const { return *m_parameterPages; }
     // Configuration files, default and factory configurations, save and export.
     ConfigurationFiles& configurationFiles() const { return *m_files; }
+    // Connect, read, refresh and clear total on the instrument.
+    DeviceOperations& deviceOperations() const { return *m_device; }
 
     // Controls, named as their objectName.
     QGroupBox* GroupBox1 = nullptr;
@@ -117,7 +123,7 @@ public:
     TModbus* Modbus1 = nullptr;
 
 protected:
-    // The first show loads the port settings; closing saves them.
+    // The first show loads the port settings; closing saves them. A close during a device operation waits for its end.
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -131,6 +137,12 @@ private:
     OperatorDialogs& m_dialogs;
     ParameterPages* m_parameterPages = nullptr;
     std::unique_ptr<ConfigurationFiles> m_files;
+    std::unique_ptr<WindowTransferView> m_transferView;
+    std::unique_ptr<WindowFollowInstrument> m_follow;
+    std::unique_ptr<DeviceContext> m_deviceContext;
+    std::unique_ptr<DeviceOperations> m_device;
+    // The operator closed the window while a device operation was running: it closes when the operation has ended.
+    bool m_closeDeferred = false;
     QVBoxLayout* m_layout = nullptr;
     bool m_shownOnce = false;
     QHash<QString, QWidget*> m_pages;

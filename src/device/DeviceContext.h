@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+class FollowInstrument;
+class OperatorDialogs;
+class ParameterStore;
+class TModThread;
+class TransferView;
+struct TDarizState;
+
+// Everything a device operation works on, so that it runs alike in the window, in the command-line tool and in
+// tests: the link (transactions on the calling thread), where the slave address comes from, the configuration store
+// and the window's state, the operator's answers and the view of the running operation.
+struct DeviceContext {
+    TModThread& link;
+    // The bus address of the instrument, asked before every request (a write may change it mid-run).
+    std::function<std::uint8_t()> busAddress;
+    TDarizState& state;
+    ParameterStore& store;
+    OperatorDialogs& dialogs;
+    TransferView& view;
+    FollowInstrument& follow;
+    // The result of the latest transaction (0 success, 1 busy and nothing sent, 2 failed), for its failure text.
+    int lastLinkResult = 0;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "DeviceContext.h"
+#include "TransferReport.h"
+
+#include <QString>
+#include <functional>
+
+// The operations on the connected instrument: connect and identify, read the whole configuration, refresh the runtime
+// values and clear the total. Each runs on the calling thread, one transaction at a time; the link keeps the event
+// loop running while it waits, and the view keeps the window disabled meanwhile.
+class DeviceOperations {
+public:
+    DeviceOperations(DeviceContext& context, ReportEnvironment reports);
+
+    // "Connect device": identifies the instrument; "Release device" while one is connected: forgets it, no traffic.
+    void ConnectButtonClick();
+    // Identifies the instrument on the bus and selects its model; true when a known model was selected.
+    bool IdentifyDevice();
+    // "Read device": reads the whole configuration of the identified instrument into the store.
+    void DownloadButtonClick();
+    // "Refresh" and "Clear Total" of the runtime values page.
+    void RefeshButtonClick();
+    void ClearTotalButtonClick();
+
+    // True while an operation runs. A window must not be destroyed then: the operation is using it.
+    bool busy() const { return m_running > 0; }
+    // Called each time the last running operation has ended (the window closes then if a close was deferred).
+    void setOnIdle(std::function<void()> onIdle) { m_onIdle = std::move(onIdle); }
+
+    // The report of the latest read or write that had a failed item; empty when none had.
+    const QString& lastReportPath() const { return m_lastReportPath; }
+
+private:
+    // Counts an operation as running for its whole scope; the last one to end calls the idle callback.
+    class Running {
+    public:
+        explicit Running(DeviceOperations& operations) : m_operations(operations) { ++m_operations.m_running; }
+        ~Running() {
+            if (--m_operations.m_running == 0 && m_operations.m_onIdle)
+                m_operations.m_onIdle();
+        }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+
+    private:
+        DeviceOperations& m_operations;
+    };
+    enum class ItemOutcome { Done, Stop };
+
+    ItemOutcome readItem(TransferReport& report, const QString& control, const QString& label);
+    ItemOutcome readLinearisationTable(TransferReport& report);
+    void putValue(const QString& control, std::uint64_t value);
+    bool readRuntimeAtEnd();
+
+    DeviceContext& m_context;
+    ReportEnvironment m_reports;
+    int m_running = 0;
+    std::function<void()> m_onIdle;
+    QString m_lastReportPath;
+};

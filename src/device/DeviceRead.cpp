@@ -1,0 +1,238 @@
+// "Read device": the whole configuration of the identified instrument, page by page, into the store.
+#include "DarizState.h"
+#include "DeviceOperations.h"
+#include "ModelCatalogue.h"
+#include "OperatorDialogs.h"
+#include "ParameterCatalogue.h"
+#include "ParameterStore.h"
+#include "ReadOrder.h"
+#include "RegisterAccess.h"
+#include "RuntimeReadout.h"
+#include "TransferView.h"
+#include "ValueTexts.h"
+
+namespace {
+
+const QString kCaption = QStringLiteral("Read Device");
+constexpr int kVariantRegister = 173;
+constexpr int kEntrySelectRegister = 13;
+constexpr int kEntryRegister = 1024;
+constexpr int kEntryBytes = 6;
+
+} // namespace
+
+DeviceOperations::ItemOutcome DeviceOperations::readItem(TransferReport& report, const QString& control,
+                                                         const QString& label) {
+    const ParameterDef* def = ParameterCatalogue::find(control);
+    if (!def)
+        throw UnknownParameter(control);
+    const QString itemLabel = label.isEmpty() ? def->readLabel : label;
+    const auto readOne = [&](int reg, int bytes, std::uint64_t& value) {
+        m_context.view.focusItem(control);
+        m_context.view.setItemHighlighted(control, true);
+        const bool ok = RegisterAccess::read(m_context, reg, bytes, value);
+        m_context.view.setItemHighlighted(control, false);
+        return ok || !report.AskContinueAfterError(itemLabel, 0, RegisterAccess::failureText(m_context));
+    };
+
+    std::uint64_t value = 0;
+    if (!readOne(def->registerAddress, def->readBytes, value))
+        return ItemOutcome::Stop;
+    if (def->encoding == RegisterEncoding::ModelName) {
+        std::uint64_t variant = 0;
+        if (!readOne(kVariantRegister, 1, variant))
+            return ItemOutcome::Stop;
+        QString model = ValueTexts::modelNameOthersPage(static_cast<std::uint32_t>(value), static_cast<char>(variant));
+        if (m_context.state.LogCapable)
+            model += QStringLiteral("-LP");
+        m_context.store.setText(control, model);
+        return ItemOutcome::Done;
+    }
+    putValue(control, value);
+    if (control == QStringLiteral("FlowmeterConversionGroup"))
+        m_context.state.ConfirmedConversion = m_context.store.optionIndex(control);
+    return ItemOutcome::Done;
+}
+
+void DeviceOperations::putValue(const QString& control, std::uint64_t value) {
+    const ParameterDef& def = *ParameterCatalogue::find(control);
+    ParameterStore& store = m_context.store;
+    const auto value32 = static_cast<std::uint32_t>(value);
+    switch (def.encoding) {
+    case RegisterEncoding::Index:
+        store.setOptionIndex(control, static_cast<int>(std::min<std::uint64_t>(value, 255)));
+        break;
+    case RegisterEncoding::Decimal:
+        store.setText(control, QString::number(static_cast<qint32>(value32)));
+        break;
+    case RegisterEncoding::UnsignedDecimal:
+        store.setText(control, QString::number(value32));
+        break;
+    case RegisterEncoding::TimeHhmm:
+        // A value that is no time of day (minutes above 59) shows as midnight, as an item passed over does.
+        store.setTime(control, ValueTexts::timeFromHhmm(value32).value_or(QTime(0, 0)));
+        break;
+    case RegisterEncoding::TimeHhmmss:
+        store.setTime(control, ValueTexts::timeFromHhmmss(value32).value_or(QTime(0, 0)));
+        break;
+    case RegisterEncoding::DateYymmdd:
+        store.setDate(control, ValueTexts::dateFromYymmdd(value32).value_or(QDate::currentDate()));
+        break;
+    case RegisterEncoding::VersionText:
+        store.setText(control, ValueTexts::firmwareVersion(value32));
+        break;
+    case RegisterEncoding::SerialDigits:
+        store.setText(control, ValueTexts::serialNumber(value32));
+        break;
+    case RegisterEncoding::PasswordDigits:
+        store.setText(control, ValueTexts::password(value32));
+        break;
+    case RegisterEncoding::None:
+    case RegisterEncoding::LinearisationEntry:
+    case RegisterEncoding::ModelName:
+        throw UnknownParameter(control);
+    }
+}
+
+DeviceOperations::ItemOutcome DeviceOperations::readLinearisationTable(TransferReport& report) {
+    const QString box = QStringLiteral("LinearisationFactorGroup");
+    m_context.store.setOptionIndex(box, 0);
+    const QString entries = QStringLiteral("ScrollBox1");
+    m_context.view.setItemHighlighted(entries, true);
+    const QStringList& rows = ParameterCatalogue::linearisationRows();
+    for (int k = 0; k < rows.size(); ++k) {
+        m_context.view.showLinearisationRow(k);
+        std::uint64_t entry = 0;
+        const bool ok = RegisterAccess::write(m_context, kEntrySelectRegister, 1, static_cast<std::uint64_t>(k)) &&
+                        RegisterAccess::read(m_context, kEntryRegister, kEntryBytes, entry);
+        if (!ok) {
+            entry = 0;
+            const QString label = QStringLiteral("Linearization - Frequencies ") + rows[k];
+            if (report.AskContinueAfterError(label, k, RegisterAccess::failureText(m_context))) {
+                m_context.view.setItemHighlighted(entries, false);
+                return ItemOutcome::Stop;
+            }
+        }
+        // Bytes 0-2 (most significant first) are the M-factor in millionths, bytes 3-5 the frequency.
+        m_context.store.setText(QStringLiteral("FrequencyEdit") + rows[k], QString::number(entry & 0xFFFFFF));
+        m_context.store.setText(QStringLiteral("FactorEdit") + rows[k], QString::number(entry >> 24));
+    }
+    m_context.view.setItemHighlighted(entries, false);
+    m_context.view.showLinearisationRow(0);
+    return ItemOutcome::Done;
+}
+
+void DeviceOperations::DownloadButtonClick() {
+    const Running running(*this);
+    TDarizState& state = m_context.state;
+    TransferView& view = m_context.view;
+    state.UpdatingValues = true;
+    state.LoadingValues = true;
+    TransferReport report(TransferReport::Kind::Read, state, m_context.dialogs, m_reports);
+    const auto earlyExit = [&] {
+        state.UpdatingValues = false;
+        state.LoadingValues = false;
+        view.setWindowEnabled(true);
+    };
+    const auto error = [&](const QString& text, const QString& caption) {
+        m_context.dialogs.showMessage(
+            MessageRequest{.text = text, .caption = caption, .icon = DialogIcon::Error, .buttons = DialogButton::Ok});
+    };
+
+    if (state.DeviceMode == -1) {
+        error(QStringLiteral("No device was found."), QStringLiteral("Error"));
+        earlyExit();
+        return;
+    }
+    view.setWindowEnabled(false);
+    quint32 found = 0;
+    const RuntimeReadout::Instrument instrument = RuntimeReadout::CheckSameInstrument(m_context, &found);
+    if (instrument != RuntimeReadout::Instrument::Same) {
+        if (instrument == RuntimeReadout::Instrument::NoAnswer) {
+            error(QStringLiteral("Unable to communicate with device."), QStringLiteral("Communication error"));
+        } else {
+            RuntimeReadout::showCheckFailure(m_context, instrument, found, kCaption);
+            view.setActivePage(QString::fromLatin1(ModelCatalogue::homePage));
+        }
+        earlyExit();
+        return;
+    }
+
+    view.setStatusText(1, QStringLiteral(" Status: reading values from the device..."));
+    const QString home = QString::fromLatin1(ModelCatalogue::homePage);
+    view.setPageHighlighted(home, false);
+    // The data bits are read only when their choice was enabled before this run changed the mode.
+    const bool databitsEnabled = m_context.store.isEnabled(QStringLiteral("CommunicDatabitsGroup"));
+
+    bool outcome = true;
+    for (const ReadPage& page : ReadOrder::pages()) {
+        if (!view.isPageShown(page.page))
+            continue;
+        if (page.visit) {
+            view.setActivePage(page.page);
+            view.setPageHighlighted(page.page, true);
+        }
+        for (const ReadItem& item : page.items) {
+            ItemOutcome result = ItemOutcome::Done;
+            if (item.control == QString::fromLatin1(ReadOrder::linearisationTable)) {
+                result = readLinearisationTable(report);
+            } else if (item.control == QStringLiteral("FlowmeterUnitGroup") &&
+                       m_context.store.optionIndex(QStringLiteral("FlowmeterConversionGroup")) == 0) {
+                continue;
+            } else if (item.control == QStringLiteral("CommunicDatabitsGroup") && !databitsEnabled) {
+                continue;
+            } else if (item.control == QStringLiteral("pickTime")) {
+                m_context.store.setEnabled(item.control, true);
+                result = readItem(report, item.control, item.label);
+                m_context.store.setEnabled(item.control, false);
+            } else {
+                result = readItem(report, item.control, item.label);
+                if (item.control == QStringLiteral("AnalogTuneMinEdit"))
+                    m_context.store.setText(QStringLiteral("CalTuneMinEdit"), QString());
+                else if (item.control == QStringLiteral("AnalogTuneMaxEdit"))
+                    m_context.store.setText(QStringLiteral("CalTuneMaxEdit"), QString());
+            }
+            if (result == ItemOutcome::Stop) {
+                outcome = false;
+                break;
+            }
+        }
+        if (!outcome)
+            break;
+    }
+
+    if (outcome) {
+        const QString runtime = QStringLiteral("RuntimeSheet");
+        if (view.isPageShown(runtime)) {
+            view.setActivePage(runtime);
+            view.setPageHighlighted(runtime, true);
+            state.UpdatingValues = false;
+            m_context.store.UpdateValues();
+            outcome = RuntimeReadout::ReadRuntimeValues(m_context);
+        }
+    }
+
+    if (outcome) {
+        view.setStatusText(1, QStringLiteral(" Status: values were read correctly from the device."));
+        m_context.dialogs.showMessage(MessageRequest{.text = QStringLiteral("Read out all values correctly."),
+                                                     .caption = kCaption,
+                                                     .icon = DialogIcon::Information,
+                                                     .buttons = DialogButton::Ok});
+        view.setActivePage(home);
+        view.focusButton(QStringLiteral("DownloadButton"));
+    } else {
+        view.setStatusText(
+            1, QStringLiteral(" Status: values were not read correctly from the device. Please re-read the values."));
+        error(QStringLiteral("Error during communication. Please retry the operation."), kCaption);
+        state.UpdatingValues = false;
+        m_context.store.UpdateValues();
+        view.setActivePage(home);
+    }
+    state.UpdatingValues = false;
+    state.LoadingValues = false;
+    state.ReportHeaderWritten = false;
+    m_lastReportPath = report.written() ? report.path() : QString();
+    view.resetPageHighlights();
+    view.showLinearisationRow(0);
+    view.setWindowEnabled(true);
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "DarizState.h"
+#include "DeviceContext.h"
+#include "DeviceOperations.h"
+#include "FollowInstrument.h"
+#include "HeadlessTransferView.h"
+#include "ModThread.h"
+#include "ParameterFiles.h"
+#include "ParameterValues.h"
+#include "ScriptedOperatorDialogs.h"
+#include "Simulator.h"
+
+#include <QTemporaryDir>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// A follower that only records what it was asked.
+class RecordingFollow : public FollowInstrument {
+public:
+    void SetSpeed(int index) override { calls.append(QStringLiteral("speed %1").arg(index)); }
+    void SetProtocol(bool rtu) override { calls.append(QStringLiteral("rtu %1").arg(rtu)); }
+    void SetDataBits(int code) override { calls.append(QStringLiteral("databits %1").arg(code)); }
+    void SetParity(int code) override { calls.append(QStringLiteral("parity %1").arg(code)); }
+    void SetBusAddress(int address) override { calls.append(QStringLiteral("address %1").arg(address)); }
+    void SetTries(int tries) override { m_tries = tries; }
+    int GetTries() const override { return m_tries; }
+
+    QStringList calls;
+
+private:
+    int m_tries = 1;
+};
+
+// One request as the instrument saw it.
+struct Request {
+    int function = 3;
+    int reg = 0;
+    int count = 0;
+    int address = 1;
+    bool operator==(const Request&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Request& request);
+
+// The instrument simulator on a pseudo-terminal, the program's link to it, and the device operations on a
+// widget-free configuration store with a scripted operator and a recording view. Reports go to a temporary folder,
+// the clock stands at 2015-08-12 14:25:30.
+class DeviceTestBench {
+public:
+    struct Options {
+        QString model = QStringLiteral("R412-A-LP");
+        std::uint32_t serial = 1234;
+        std::uint32_t version = 30105;
+        std::vector<sim::FaultRule> faults{};
+        int responseTimeOutMs = 200;
+    };
+
+    explicit DeviceTestBench(Options options);
+    DeviceTestBench() : DeviceTestBench(Options{}) {}
+    ~DeviceTestBench();
+
+    // The requests answered or refused by the instrument so far, and a fresh start for the next operation.
+    std::vector<Request> requests();
+    void clearJournal();
+    // A raw register write or read of n bytes from outside the operations, for setting up the instrument.
+    bool write(int reg, int bytes, std::uint64_t value);
+    std::uint64_t read(int reg, int bytes);
+
+    QString problems() const;
+    QString reportFolder() const;
+
+    QTemporaryDir dir;
+    std::unique_ptr<sim::Simulator> simulator;
+    TDarizState state;
+    ScriptedOperatorDialogs dialogs;
+    std::unique_ptr<TModThread> link;
+    std::unique_ptr<ParameterValues> store;
+    std::unique_ptr<ParameterFiles> files;
+    std::unique_ptr<HeadlessTransferView> view;
+    RecordingFollow follow;
+    std::unique_ptr<DeviceContext> context;
+    std::unique_ptr<DeviceOperations> operations;
+
+private:
+    std::mutex m_mutex;
+    std::vector<sim::JournalEntry> m_entries;
+};
+
+// The operator's answer to the identification's "Found a device!" question.
+MessageRequest foundDeviceQuestion(const QString& serial, const QString& model, const QString& version);
+
+// Readable QStrings in test failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
