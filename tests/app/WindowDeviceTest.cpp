@@ -1,0 +1,125 @@
+// The device operations driving the real window: the same read as the headless tests fills the parameter pages.
+
+#include "DarizForm.h"
+#include "DeviceOperations.h"
+#include "ParameterPages.h"
+#include "ScriptedOperatorDialogs.h"
+#include "Simulator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+class WindowDeviceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void connectAndReadFillThePages();
+    void closingDuringAReadWaitsForItsEnd();
+
+private:
+    // The window on a settings file whose COM1 is the simulator's pseudo-terminal.
+    std::unique_ptr<TDarizForm> openForm();
+    void expectConnectAndRead();
+
+    QTemporaryDir m_folder;
+    ScriptedOperatorDialogs m_dialogs;
+    std::unique_ptr<sim::Simulator> m_simulator;
+};
+
+void WindowDeviceTest::init() {
+    sim::SimulatorConfig config;
+    config.instrument.model = *sim::SimModel::parse(QStringLiteral("R412-A-LP"));
+    m_simulator = std::make_unique<sim::Simulator>(config);
+    QString error;
+    QVERIFY2(m_simulator->start(error), qPrintable(error));
+}
+
+void WindowDeviceTest::cleanup() {
+    m_simulator.reset();
+    QVERIFY2(m_dialogs.problems().isEmpty(), qPrintable(m_dialogs.problems().join(u'\n')));
+}
+
+std::unique_ptr<TDarizForm> WindowDeviceTest::openForm() {
+    const QDir folder(m_folder.path());
+    QFile settings(folder.filePath(QStringLiteral("duzozar.ini")));
+    if (settings.open(QIODevice::WriteOnly))
+        settings.write("[Ports]\r\nCOM1=" + m_simulator->portPath().toLocal8Bit() +
+                       "\r\n[Modbus]\r\nPort=COM1\r\nSpeed=9600\r\nProtocol=RTU\r\nAddress=1\r\n");
+    settings.close();
+    auto form = std::make_unique<TDarizForm>(
+        m_dialogs, FormEnvironment{.settingsFilePath = settings.fileName(),
+                                   .defaults = DefaultFileLocation(folder.path(), folder.path()),
+                                   .portRoots = SerialPortRoots{.ttyClassDir = folder.filePath(QStringLiteral("tty")),
+                                                                .deviceDir = folder.filePath(QStringLiteral("dev")),
+                                                                .byIdDir = folder.filePath(QStringLiteral("by-id"))}});
+    form->FormCreate();
+    form->show();
+    return form;
+}
+
+void WindowDeviceTest::expectConnectAndRead() {
+    m_dialogs.expectMessage(
+        MessageRequest{.text = QStringLiteral("Found a device!\r\n\r\nSerialnumber:\t0001234\r\nModel:\t\tR412-A-LP\r\n"
+                                              "Version:\t\t03:01:05\r\n\r\nRead current configuration from device?"),
+                       .caption = QStringLiteral("Connect Device"),
+                       .icon = DialogIcon::Information,
+                       .buttons = DialogButton::Yes | DialogButton::No},
+        DialogButton::Yes);
+    m_dialogs.expectMessage(MessageRequest{.text = QStringLiteral("Read out all values correctly."),
+                                           .caption = QStringLiteral("Read Device"),
+                                           .icon = DialogIcon::Information,
+                                           .buttons = DialogButton::Ok},
+                            DialogButton::Ok);
+}
+
+void WindowDeviceTest::connectAndReadFillThePages() {
+    const std::unique_ptr<TDarizForm> form = openForm();
+    expectConnectAndRead();
+    form->ConnectButton->click();
+
+    ParameterPages& pages = form->parameterPages();
+    QCOMPARE(pages.text(QStringLiteral("OthersSerialEdit")), QStringLiteral("0001234"));
+    QCOMPARE(pages.text(QStringLiteral("OthersModelEdit")), QStringLiteral("R412-A-LP"));
+    QCOMPARE(pages.text(QStringLiteral("OthersVersionEdit")), QStringLiteral("03:01:05"));
+    QCOMPARE(pages.text(QStringLiteral("TotalKFactorEdit")), QString::number(m_simulator->value(34)));
+    QCOMPARE(pages.optionIndex(QStringLiteral("DisplayBrightnessGroup")), static_cast<int>(m_simulator->value(67)));
+    QCOMPARE(form->statusPanelText(0), QStringLiteral(" Current device: 0001234/R412-A-LP/03:01:05"));
+    QCOMPARE(form->statusPanelText(1), QStringLiteral(" Status: values were read correctly from the device."));
+    QCOMPARE(form->ConnectButton->text().remove(QLatin1Char('&')), QStringLiteral("Release device"));
+    QVERIFY(form->isEnabled());
+    QVERIFY(form->DownloadButton->isEnabled());
+    QVERIFY(form->LogdataButton->isEnabled());
+    QVERIFY(form->isPageVisible(QStringLiteral("LinearisationSheet")));
+    QCOMPARE(form->PageControl1->currentWidget()->objectName(), QStringLiteral("ConfigurationSheet"));
+}
+
+void WindowDeviceTest::closingDuringAReadWaitsForItsEnd() {
+    sim::FaultRule slow;
+    slow.kind = sim::FaultKind::Delay;
+    slow.reg = 1046;
+    slow.delayMs = 150;
+    m_simulator->addFault(slow);
+    const std::unique_ptr<TDarizForm> form = openForm();
+    expectConnectAndRead();
+    bool busyWhenClosed = false;
+    bool visibleAfterClose = false;
+    QTimer::singleShot(300, form.get(), [&] {
+        busyWhenClosed = form->deviceOperations().busy();
+        form->close();
+        visibleAfterClose = form->isVisible();
+    });
+    form->ConnectButton->click();
+    QVERIFY(busyWhenClosed);
+    QVERIFY(visibleAfterClose);
+    QTRY_VERIFY(!form->isVisible());
+}
+
+QTEST_MAIN(WindowDeviceTest)
+#include "WindowDeviceTest.moc"
