@@ -30,6 +30,7 @@ QString foundText(const QString& serial, const QString& model, const QString& ve
 } // namespace
 
 void DeviceOperations::ConnectButtonClick() {
+    const Running running(*this);
     if (m_context.state.DeviceMode <= 0) {
         m_context.view.setWindowEnabled(false);
         IdentifyDevice();

@@ -1,0 +1,162 @@
+// Refresh and Clear Total against the simulated instrument, and where transfer reports go.
+
+#include "DeviceTestBench.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+MessageRequest message(const QString& text, const QString& caption, DialogIcon icon) {
+    return MessageRequest{.text = text, .caption = caption, .icon = icon, .buttons = DialogButton::Ok};
+}
+
+sim::FaultRule fault(sim::FaultKind kind, int reg, int function) {
+    sim::FaultRule rule;
+    rule.kind = kind;
+    rule.reg = static_cast<std::uint16_t>(reg);
+    rule.function = static_cast<std::uint8_t>(function);
+    return rule;
+}
+
+void connect(DeviceTestBench& bench) {
+    bench.dialogs.expectMessage(
+        foundDeviceQuestion(QStringLiteral("0001234"), QStringLiteral("R412-A-LP"), QStringLiteral("03:01:05")),
+        DialogButton::No);
+    bench.operations->ConnectButtonClick();
+    bench.clearJournal();
+}
+
+const QString kCommunicationError = QStringLiteral("Error during communication. Please retry the operation.");
+
+TEST(RuntimeTest, RefreshShowsTheValuesWithTheirImpliedDecimals) {
+    DeviceTestBench bench;
+    bench.operations->RefeshButtonClick();
+    EXPECT_TRUE(bench.requests().empty()) << "no instrument, no request";
+
+    connect(bench);
+    bench.simulator->setFlowRate(-5);
+    bench.store->setOptionIndex(QStringLiteral("FlowrateDecimalsGroup"), 2);
+    bench.store->setOptionIndex(QStringLiteral("TotalDecimalsGroup"), 3);
+    bench.clearJournal();
+    bench.operations->RefeshButtonClick();
+    EXPECT_EQ(
+        bench.requests(),
+        (std::vector<Request>{
+            {.reg = 2, .count = 2}, {.reg = 572, .count = 2}, {.reg = 566, .count = 3}, {.reg = 560, .count = 3}}));
+    EXPECT_EQ(bench.store->text(QStringLiteral("FlowrateValueLabel")), QStringLiteral("-0.05"));
+    const QString total = bench.store->text(QStringLiteral("TotalValueLabel"));
+    EXPECT_EQ(total.section(QLatin1Char('.'), 1).size(), 3) << total.toStdString();
+    EXPECT_EQ(bench.view->statusText(1),
+              QStringLiteral(" Status: operator values were read correctly from the device."));
+    EXPECT_TRUE(bench.view->windowEnabled());
+    EXPECT_TRUE(bench.problems().isEmpty()) << bench.problems().toStdString();
+}
+
+TEST(RuntimeTest, UnreadableValuesLeaveTheDisplays) {
+    DeviceTestBench bench;
+    connect(bench);
+    const QString before = bench.store->text(QStringLiteral("FlowrateValueLabel"));
+    bench.simulator->addFault(fault(sim::FaultKind::Exception, 566, 3));
+    bench.dialogs.expectMessage(message(kCommunicationError, QStringLiteral("Refresh"), DialogIcon::Error),
+                                DialogButton::Ok);
+    bench.operations->RefeshButtonClick();
+    EXPECT_EQ(bench.store->text(QStringLiteral("FlowrateValueLabel")), before);
+    EXPECT_EQ(bench.view->statusText(1), QStringLiteral(" Status: operator values were not read correctly from the "
+                                                        "device. Please re-read the operator values."));
+    EXPECT_TRUE(bench.problems().isEmpty()) << bench.problems().toStdString();
+}
+
+TEST(RuntimeTest, ClearTotalWritesZeroesOrSaysItFailed) {
+    DeviceTestBench bench;
+    connect(bench);
+    bench.store->setOptionIndex(QStringLiteral("TotalDecimalsGroup"), 2);
+    bench.store->setDisplayText(QStringLiteral("TotalValueLabel"), QStringLiteral("12.34"));
+    bench.dialogs.expectMessage(message(QStringLiteral("Cleared total value correctly."), QStringLiteral("Clear Total"),
+                                        DialogIcon::Information),
+                                DialogButton::Ok);
+    bench.operations->ClearTotalButtonClick();
+    EXPECT_EQ(bench.requests(),
+              (std::vector<Request>{{.reg = 2, .count = 2}, {.function = 16, .reg = 566, .count = 3}}));
+    EXPECT_EQ(bench.store->text(QStringLiteral("TotalValueLabel")), QStringLiteral("0.00"));
+    EXPECT_EQ(bench.view->statusText(1), QStringLiteral(" Status: total value was cleared correctly."));
+
+    bench.store->setDisplayText(QStringLiteral("TotalValueLabel"), QStringLiteral("12.34"));
+    bench.simulator->addFault(fault(sim::FaultKind::Exception, 566, 16));
+    bench.dialogs.expectMessage(message(kCommunicationError, QStringLiteral("Clear Total"), DialogIcon::Error),
+                                DialogButton::Ok);
+    bench.operations->ClearTotalButtonClick();
+    EXPECT_EQ(bench.store->text(QStringLiteral("TotalValueLabel")), QStringLiteral("12.34"));
+    EXPECT_EQ(bench.view->statusText(1), QStringLiteral(" Status: total value was not cleared correctly. Please "
+                                                        "re-clear the total value."));
+    EXPECT_TRUE(bench.view->windowEnabled());
+    EXPECT_TRUE(bench.problems().isEmpty()) << bench.problems().toStdString();
+}
+
+TEST(RuntimeTest, AnotherInstrumentIsNeitherReadNorCleared) {
+    DeviceTestBench bench;
+    connect(bench);
+    sim::FaultRule exchange = fault(sim::FaultKind::Exchange, 2, 3);
+    exchange.serial = 5678;
+    exchange.count = 0;
+    bench.simulator->addFault(exchange);
+    const QString text = QStringLiteral("Found a device with a different serialnumber!\r\nExpected: 1234 Found: "
+                                        "0005678\r\nPlease go to the configuration page to identify this new device.");
+    bench.dialogs.expectMessage(message(text, QStringLiteral("Refresh"), DialogIcon::Error), DialogButton::Ok);
+    bench.dialogs.expectMessage(message(text, QStringLiteral("Clear Total"), DialogIcon::Error), DialogButton::Ok);
+    bench.operations->RefeshButtonClick();
+    bench.operations->ClearTotalButtonClick();
+    EXPECT_EQ(bench.requests(), (std::vector<Request>{{.reg = 2, .count = 2}, {.reg = 2, .count = 2}}));
+    EXPECT_TRUE(bench.problems().isEmpty()) << bench.problems().toStdString();
+}
+
+TEST(TransferReportTest, AReportThatCannotBeWrittenWhereTheProgramRunsGoesToTheUserFolder) {
+    QTemporaryDir dir;
+    // A folder that cannot be created: its parent is a plain file.
+    QFile blocker(dir.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    TDarizState state;
+    state.DefaultConfigName = QStringLiteral("R410-A_030105");
+    ScriptedOperatorDialogs dialogs;
+    TransferReport report(TransferReport::Kind::Write, state, dialogs,
+                          ReportEnvironment{.folder = dir.filePath(QStringLiteral("file/reports")),
+                                            .fallbackFolder = dir.filePath(QStringLiteral("user/data")),
+                                            .versionText = [] { return QStringLiteral("Version: 1.0 (build: 0.1)"); },
+                                            .now =
+                                                [] {
+                                                    return QDateTime(QDate(2015, 8, 12), QTime(9, 5, 1));
+                                                }});
+    EXPECT_EQ(report.fileName(), QStringLiteral("WriteLog20150812-090501.txt"));
+    dialogs.expectMessage(MessageRequest{.text = QStringLiteral("Unable to write Modbus - Bus Address to device. Do "
+                                                                "you wish to continue the operation?\nErrorcode: 5"),
+                                         .caption = QStringLiteral("Communication error"),
+                                         .icon = DialogIcon::Error,
+                                         .buttons = DialogButton::Yes | DialogButton::No},
+                          DialogButton::Yes);
+    EXPECT_FALSE(
+        report.AskContinueAfterError(QStringLiteral("Modbus - Bus Address"), 7, TransferReport::exceptionText(5)));
+    EXPECT_TRUE(report.written());
+    EXPECT_EQ(report.path(), dir.filePath(QStringLiteral("user/data/WriteLog20150812-090501.txt")));
+    QFile file(report.path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("Model ID: R410-A_030105\r\nTool Version: Version: 1.0 (build: 0.1)\r\n"
+                                         "Date: 2015-08-12 09:05:01\r\n\r\n"
+                                         "Modbus - Bus Address, Value: 7, Error: 5\r\n"));
+    EXPECT_TRUE(dialogs.problems().isEmpty());
+}
+
+TEST(TransferReportTest, ExceptionTexts) {
+    const std::pair<quint32, const char*> cases[] = {{1, "1, Illegal function"},
+                                                     {2, "2, Illegal data address"},
+                                                     {3, "3, Illegal data value "},
+                                                     {4, "4, Failure in associated device"},
+                                                     {5, "5"},
+                                                     {6, "6, Slave device busy"},
+                                                     {0, "0"}};
+    for (const auto& [code, text] : cases)
+        EXPECT_EQ(TransferReport::exceptionText(code), QString::fromLatin1(text)) << code;
+}
+
+} // namespace
