@@ -107,7 +107,9 @@ QString ParameterPages::modifiedStatusText() {
 
 QWidget* ParameterPages::page(const QString& name) const {
     auto* sheet = m_pageControl->findChild<QWidget*>(name);
-    Q_ASSERT_X(sheet, "ParameterPages", "PageControl1 lacks a parameter page");
+    // Every control is built on its page; a missing page is a programming error, in release builds too.
+    if (!sheet)
+        throw UnknownParameter(QStringLiteral("page ") + name);
     return sheet;
 }
 

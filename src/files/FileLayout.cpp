@@ -1,12 +1,15 @@
 #include "FileLayout.h"
 
 #include "ParameterCatalogue.h"
+#include "ParameterStore.h"
 
 namespace {
 
 const ParameterDef* row(const QString& name) {
+    // A file key that names no parameter would be skipped in every file: refuse it, in release builds too.
     const ParameterDef* def = ParameterCatalogue::find(name);
-    Q_ASSERT_X(def, "FileLayout", "a file key names a control missing from the catalogue");
+    if (!def)
+        throw UnknownParameter(name);
     return def;
 }
 
