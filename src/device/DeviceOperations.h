@@ -51,7 +51,9 @@ private:
     ItemOutcome readItem(TransferReport& report, const QString& control, const QString& label);
     ItemOutcome readLinearisationTable(TransferReport& report);
     void putValue(const QString& control, std::uint64_t value);
-    bool readRuntimeAtEnd();
+    // The identity check before Refresh and Clear Total: false (with the message titled title shown) when another
+    // instrument or none answered.
+    bool sameInstrumentFor(const QString& title);
 
     DeviceContext& m_context;
     ReportEnvironment m_reports;

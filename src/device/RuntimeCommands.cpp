@@ -16,16 +16,22 @@ constexpr int kTotalRegister = 566;
 
 } // namespace
 
+bool DeviceOperations::sameInstrumentFor(const QString& title) {
+    quint32 found = 0;
+    const RuntimeReadout::Instrument instrument = RuntimeReadout::CheckSameInstrument(m_context, &found);
+    if (instrument == RuntimeReadout::Instrument::Same)
+        return true;
+    RuntimeReadout::showCheckFailure(m_context, instrument, found, title);
+    return false;
+}
+
 void DeviceOperations::RefeshButtonClick() {
     if (m_context.state.DeviceMode == -1)
         return;
     const Running running(*this);
     const QString title = QStringLiteral("Refresh");
     m_context.view.setWindowEnabled(false);
-    quint32 found = 0;
-    const RuntimeReadout::Instrument instrument = RuntimeReadout::CheckSameInstrument(m_context, &found);
-    if (instrument != RuntimeReadout::Instrument::Same) {
-        RuntimeReadout::showCheckFailure(m_context, instrument, found, title);
+    if (!sameInstrumentFor(title)) {
         m_context.view.setWindowEnabled(true);
         return;
     }
@@ -51,10 +57,7 @@ void DeviceOperations::ClearTotalButtonClick() {
     const Running running(*this);
     const QString title = QStringLiteral("Clear Total");
     m_context.view.setWindowEnabled(false);
-    quint32 found = 0;
-    const RuntimeReadout::Instrument instrument = RuntimeReadout::CheckSameInstrument(m_context, &found);
-    if (instrument != RuntimeReadout::Instrument::Same) {
-        RuntimeReadout::showCheckFailure(m_context, instrument, found, title);
+    if (!sameInstrumentFor(title)) {
         m_context.view.setWindowEnabled(true);
         return;
     }
