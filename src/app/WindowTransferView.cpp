@@ -15,6 +15,11 @@ void WindowTransferView::setActivePage(const QString& page) {
     m_form.setActivePage(page);
 }
 
+QString WindowTransferView::activePage() const {
+    const QWidget* active = m_form.PageControl1->currentWidget();
+    return active ? active->objectName() : QString();
+}
+
 void WindowTransferView::setPageHighlighted(const QString& page, bool highlighted) {
     m_form.setPageHighlighted(page, highlighted);
 }
@@ -63,6 +68,16 @@ void WindowTransferView::focusButton(const QString& button) {
     auto* widget = m_form.findChild<QPushButton*>(button);
     if (widget && widget->isEnabled())
         widget->setFocus(Qt::OtherFocusReason);
+}
+
+QString WindowTransferView::buttonCaption(const QString& button) const {
+    const auto* widget = m_form.findChild<QPushButton*>(button);
+    return widget ? widget->text() : QString();
+}
+
+void WindowTransferView::setButtonCaption(const QString& button, const QString& caption) {
+    if (auto* widget = m_form.findChild<QPushButton*>(button))
+        widget->setText(caption);
 }
 
 bool WindowTransferView::SelectModel(const QString& modelText, int firmwareVersion) {

@@ -11,6 +11,7 @@ public:
 
     bool isPageShown(const QString& page) const override;
     void setActivePage(const QString& page) override;
+    QString activePage() const override;
     void setPageHighlighted(const QString& page, bool highlighted) override;
     void resetPageHighlights() override;
     void focusItem(const QString& control) override;
@@ -19,6 +20,8 @@ public:
     void setStatusText(int panel, const QString& text) override;
     void setWindowEnabled(bool enabled) override;
     void focusButton(const QString& button) override;
+    QString buttonCaption(const QString& button) const override;
+    void setButtonCaption(const QString& button, const QString& caption) override;
     bool SelectModel(const QString& modelText, int firmwareVersion) override;
     void UpdateModeControls() override;
     void showModelInList(const QString& modelText) override;

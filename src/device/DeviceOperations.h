@@ -6,9 +6,10 @@
 #include <QString>
 #include <functional>
 
-// The operations on the connected instrument: connect and identify, read the whole configuration, refresh the runtime
-// values and clear the total. Each runs on the calling thread, one transaction at a time; the link keeps the event
-// loop running while it waits, and the view keeps the window disabled meanwhile.
+// The operations on the connected instrument: connect and identify, read and write the whole configuration, refresh
+// the runtime values and clear the total, restart, and the clock and calibration values for the next write. Each runs
+// on the calling thread, one transaction at a time; the link keeps the event loop running while it waits, and the view
+// keeps the window disabled meanwhile.
 class DeviceOperations {
 public:
     DeviceOperations(DeviceContext& context, ReportEnvironment reports);
@@ -22,6 +23,18 @@ public:
     // "Refresh" and "Clear Total" of the runtime values page.
     void RefeshButtonClick();
     void ClearTotalButtonClick();
+    // "Write to device": writes the whole configuration of the store into the identified instrument.
+    void UploadButtonClick();
+
+    // "Restart device": restarts the instrument at the bus address and identifies it again afterwards.
+    void RestartButtonClick();
+    // The clock buttons prepare the instrument's time and date for the next write: "Reset time" lets the operator
+    // type a time, "Use local time" takes the computer's; "Use current date" puts today into the date.
+    void btnUpdateTimeClick();
+    void btnUpdateDateClick();
+    // The "Calibrate" buttons take the operator's new Tune Min or Tune Max for the next write.
+    void CalTuneMinClick();
+    void CalTuneMaxClick();
 
     // True while an operation runs. A window must not be destroyed then: the operation is using it.
     bool busy() const { return m_running > 0; }
@@ -54,6 +67,8 @@ private:
     // The identity check before Refresh and Clear Total: false (with the message titled title shown) when another
     // instrument or none answered.
     bool sameInstrumentFor(const QString& title);
+    bool readRuntimeAtEnd();
+    void calibrate(const QString& calibrationEdit, const QString& tuneEdit, bool& calibrated);
 
     DeviceContext& m_context;
     ReportEnvironment m_reports;

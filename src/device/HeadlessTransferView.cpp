@@ -5,7 +5,9 @@
 #include "ParameterFiles.h"
 
 HeadlessTransferView::HeadlessTransferView(TDarizState& state, ParameterFiles& files)
-    : m_state(state), m_files(files), m_activePage(QString::fromLatin1(ModelCatalogue::homePage)) {}
+    : m_state(state), m_files(files),
+      m_activePage(QString::fromLatin1(ModelCatalogue::homePage)), m_captions{{QStringLiteral("btnUpdateTime"),
+                                                                               QStringLiteral("Reset time")}} {}
 
 void HeadlessTransferView::record(const QString& call) {
     m_calls.append(call);
@@ -59,6 +61,15 @@ void HeadlessTransferView::setWindowEnabled(bool enabled) {
 
 void HeadlessTransferView::focusButton(const QString& button) {
     record(QStringLiteral("focus ") + button);
+}
+
+QString HeadlessTransferView::buttonCaption(const QString& button) const {
+    return m_captions.value(button);
+}
+
+void HeadlessTransferView::setButtonCaption(const QString& button, const QString& caption) {
+    m_captions.insert(button, caption);
+    record(QStringLiteral("caption ") + button + QStringLiteral(" '") + caption + QLatin1Char('\''));
 }
 
 bool HeadlessTransferView::SelectModel(const QString& modelText, int firmwareVersion) {

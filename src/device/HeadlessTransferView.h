@@ -2,6 +2,7 @@
 
 #include "TransferView.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <functional>
@@ -18,6 +19,7 @@ public:
 
     bool isPageShown(const QString& page) const override;
     void setActivePage(const QString& page) override;
+    QString activePage() const override { return m_activePage; }
     void setPageHighlighted(const QString& page, bool highlighted) override;
     void resetPageHighlights() override;
     void focusItem(const QString& control) override;
@@ -26,6 +28,8 @@ public:
     void setStatusText(int panel, const QString& text) override;
     void setWindowEnabled(bool enabled) override;
     void focusButton(const QString& button) override;
+    QString buttonCaption(const QString& button) const override;
+    void setButtonCaption(const QString& button, const QString& caption) override;
     bool SelectModel(const QString& modelText, int firmwareVersion) override;
     void UpdateModeControls() override;
     void showModelInList(const QString& modelText) override;
@@ -36,7 +40,6 @@ public:
     // Called with each new operation-status text (panel 1), for progress output.
     void setOnStatus(std::function<void(const QString&)> onStatus) { m_onStatus = std::move(onStatus); }
 
-    const QString& activePage() const { return m_activePage; }
     const QSet<QString>& highlightedPages() const { return m_highlighted; }
     QString statusText(int panel) const { return m_status[panel == 0 ? 0 : 1]; }
     bool windowEnabled() const { return m_windowEnabled; }
@@ -53,6 +56,7 @@ private:
     QString m_status[2];
     bool m_windowEnabled = true;
     QString m_modelInList;
+    QHash<QString, QString> m_captions;
     QStringList m_calls;
     std::function<void(const QString&)> m_onStatus;
 };

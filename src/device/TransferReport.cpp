@@ -86,12 +86,21 @@ void TransferReport::WriteReportLine(const QString& itemLabel, const QString& er
                .toLatin1());
 }
 
-bool TransferReport::AskContinueAfterError(const QString& itemLabel, qint64 itemValue, const QString& errorText) {
+void TransferReport::recordFailure(const QString& itemLabel, const QString& itemValueText, const QString& errorText) {
     if (!m_state.ReportHeaderWritten) {
         m_state.ReportHeaderWritten = true;
         WriteReportHeader();
     }
-    WriteReportLine(itemLabel, errorText, QString::number(itemValue));
+    WriteReportLine(itemLabel, errorText, itemValueText);
+}
+
+bool TransferReport::AskContinueAfterError(const QString& itemLabel, qint64 itemValue, const QString& errorText) {
+    return AskContinueAfterError(itemLabel, QString::number(itemValue), errorText);
+}
+
+bool TransferReport::AskContinueAfterError(const QString& itemLabel, const QString& itemValueText,
+                                           const QString& errorText) {
+    recordFailure(itemLabel, itemValueText, errorText);
     const bool write = m_kind == Kind::Write;
     const QString question = QStringLiteral("Unable to ") +
                              (write ? QStringLiteral("write ") : QStringLiteral("read ")) + itemLabel +

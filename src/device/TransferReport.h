@@ -41,6 +41,11 @@ public:
     // Writes the header (once per operation) and the item line, then asks the operator whether to go on. True when
     // the operator chose to stop. errorText is what failed: an exception's text or the link's result text.
     bool AskContinueAfterError(const QString& itemLabel, qint64 itemValue, const QString& errorText);
+    // The same with the value as it is to be shown: a secret goes in masked, a text that is no number as it stands.
+    bool AskContinueAfterError(const QString& itemLabel, const QString& itemValueText, const QString& errorText);
+    // Writes the header (once per operation) and the item line without asking: for failures the operation gets past
+    // on its own, which still belong in the report.
+    void recordFailure(const QString& itemLabel, const QString& itemValueText, const QString& errorText);
 
     void WriteReportHeader();
     void WriteReportLine(const QString& itemLabel, const QString& errorText, const QString& itemValueText);

@@ -13,6 +13,7 @@ public:
     virtual bool isPageShown(const QString& page) const = 0;
     // Makes a shown page the active one, as a transfer visits it (the operator's tab handlers do not run).
     virtual void setActivePage(const QString& page) = 0;
+    virtual QString activePage() const = 0;
     // Tab highlights mark the active page and, during a transfer, the pages already visited.
     virtual void setPageHighlighted(const QString& page, bool highlighted) = 0;
     // Removes every tab highlight, then highlights the active page.
@@ -31,6 +32,9 @@ public:
     virtual void setWindowEnabled(bool enabled) = 0;
     // Gives a button of the window the focus if it is enabled (ConnectButton, DownloadButton).
     virtual void focusButton(const QString& button) = 0;
+    // The caption of a button that shows a state of its own (btnUpdateTime: "Reset time" or "Use local time").
+    virtual QString buttonCaption(const QString& button) const = 0;
+    virtual void setButtonCaption(const QString& button, const QString& caption) = 0;
 
     // Model selection as the operator's choice does it: the model's page set, DefaultConfigName and its default
     // configuration; false for a text that is no known model (no page set then).

@@ -8,12 +8,43 @@ std::ostream& operator<<(std::ostream& out, const Request& request) {
                << request.address;
 }
 
+void LinkFollow::SetSpeed(int index) {
+    calls.append(QStringLiteral("speed %1").arg(index));
+    if (!locked)
+        link->SetBaudIndex(index);
+}
+
+void LinkFollow::SetProtocol(bool rtu) {
+    calls.append(QStringLiteral("rtu %1").arg(rtu));
+    if (!locked)
+        link->Protocol = rtu ? ModbusProtocolRtu : ModbusProtocolAscii;
+}
+
+void LinkFollow::SetDataBits(int code) {
+    calls.append(QStringLiteral("databits %1").arg(code));
+    if (!locked)
+        link->SetDataBits(code);
+}
+
+void LinkFollow::SetParity(int code) {
+    calls.append(QStringLiteral("parity %1").arg(code));
+    if (!locked)
+        link->SetParity(code);
+}
+
+void LinkFollow::SetBusAddress(int address) {
+    calls.append(QStringLiteral("address %1").arg(address));
+    if (address != 0)
+        busAddress = static_cast<std::uint8_t>(address);
+}
+
 DeviceTestBench::DeviceTestBench(Options options) {
     sim::SimulatorConfig config;
     config.instrument.model = *sim::SimModel::parse(options.model);
     config.instrument.serial = options.serial;
     config.instrument.version = options.version;
     config.faults = std::move(options.faults);
+    config.restartMs = options.restartMs;
     simulator = std::make_unique<sim::Simulator>(config);
     simulator->setJournalCallback([this](const sim::JournalEntry& entry) {
         std::lock_guard lock(m_mutex);
@@ -27,6 +58,7 @@ DeviceTestBench::DeviceTestBench(Options options) {
     link->Tries = 1;
     if (!link->OpenPort(1, 3, 0, 0, 0) || !link->SetResponseTimeOut(options.responseTimeOutMs))
         throw std::runtime_error("the link did not open the simulator's port");
+    follow.link = link.get();
 
     store = std::make_unique<ParameterValues>(state, dialogs);
     files = std::make_unique<ParameterFiles>(
@@ -41,7 +73,7 @@ DeviceTestBench::DeviceTestBench(Options options) {
     QDir().mkpath(dir.filePath(QStringLiteral("program")));
     view = std::make_unique<HeadlessTransferView>(state, *files);
     context = std::make_unique<DeviceContext>(DeviceContext{.link = *link,
-                                                            .busAddress = [] { return std::uint8_t{1}; },
+                                                            .busAddress = [this] { return follow.busAddress; },
                                                             .state = state,
                                                             .store = *store,
                                                             .dialogs = dialogs,
@@ -77,6 +109,11 @@ std::vector<Request> DeviceTestBench::requests() {
     return result;
 }
 
+std::vector<sim::JournalEntry> DeviceTestBench::entries() {
+    std::lock_guard lock(m_mutex);
+    return m_entries;
+}
+
 void DeviceTestBench::clearJournal() {
     std::lock_guard lock(m_mutex);
     m_entries.clear();
@@ -86,13 +123,13 @@ bool DeviceTestBench::write(int reg, int bytes, std::uint64_t value) {
     std::uint8_t buffer[8] = {};
     for (int i = 0; i < bytes; ++i)
         buffer[i] = static_cast<std::uint8_t>(value >> (8 * i));
-    return link->WriteRegisters(buffer, 1, static_cast<std::uint16_t>(reg), static_cast<std::uint8_t>(bytes)) ==
-           LinkSuccess;
+    return link->WriteRegisters(buffer, follow.busAddress, static_cast<std::uint16_t>(reg),
+                                static_cast<std::uint8_t>(bytes)) == LinkSuccess;
 }
 
 std::uint64_t DeviceTestBench::read(int reg, int bytes) {
     std::uint8_t buffer[8] = {};
-    link->ReadRegisters(buffer, 1, static_cast<std::uint16_t>(reg), static_cast<std::uint8_t>(bytes));
+    link->ReadRegisters(buffer, follow.busAddress, static_cast<std::uint16_t>(reg), static_cast<std::uint8_t>(bytes));
     std::uint64_t value = 0;
     for (int i = bytes - 1; i >= 0; --i)
         value = (value << 8) | buffer[i];

@@ -16,17 +16,21 @@
 #include <mutex>
 #include <vector>
 
-// A follower that only records what it was asked.
-class RecordingFollow : public FollowInstrument {
+// The link follows the instrument as the port setup does: it records each call and really switches the bench's link
+// and bus address. locked stands for "Lock settings": the line settings stay, the bus address still follows.
+class LinkFollow : public FollowInstrument {
 public:
-    void SetSpeed(int index) override { calls.append(QStringLiteral("speed %1").arg(index)); }
-    void SetProtocol(bool rtu) override { calls.append(QStringLiteral("rtu %1").arg(rtu)); }
-    void SetDataBits(int code) override { calls.append(QStringLiteral("databits %1").arg(code)); }
-    void SetParity(int code) override { calls.append(QStringLiteral("parity %1").arg(code)); }
-    void SetBusAddress(int address) override { calls.append(QStringLiteral("address %1").arg(address)); }
+    void SetSpeed(int index) override;
+    void SetProtocol(bool rtu) override;
+    void SetDataBits(int code) override;
+    void SetParity(int code) override;
+    void SetBusAddress(int address) override;
     void SetTries(int tries) override { m_tries = tries; }
     int GetTries() const override { return m_tries; }
 
+    TModThread* link = nullptr;
+    std::uint8_t busAddress = 1;
+    bool locked = false;
     QStringList calls;
 
 private:
@@ -54,6 +58,8 @@ public:
         std::uint32_t version = 30105;
         std::vector<sim::FaultRule> faults{};
         int responseTimeOutMs = 200;
+        // How long the instrument stays silent after a restart command.
+        int restartMs = 1500;
     };
 
     explicit DeviceTestBench(Options options);
@@ -62,6 +68,8 @@ public:
 
     // The requests answered or refused by the instrument so far, and a fresh start for the next operation.
     std::vector<Request> requests();
+    // The same with everything the instrument saw of them (the registers written, the event).
+    std::vector<sim::JournalEntry> entries();
     void clearJournal();
     // A raw register write or read of n bytes from outside the operations, for setting up the instrument.
     bool write(int reg, int bytes, std::uint64_t value);
@@ -78,7 +86,7 @@ public:
     std::unique_ptr<ParameterValues> store;
     std::unique_ptr<ParameterFiles> files;
     std::unique_ptr<HeadlessTransferView> view;
-    RecordingFollow follow;
+    LinkFollow follow;
     std::unique_ptr<DeviceContext> context;
     std::unique_ptr<DeviceOperations> operations;
 

@@ -1,0 +1,82 @@
+// "Restart device", and the clock and calibration buttons that prepare values for the next "Write to device".
+#include "DarizState.h"
+#include "DeviceOperations.h"
+#include "ModThread.h"
+#include "OperatorDialogs.h"
+#include "ParameterStore.h"
+#include "RegisterAccess.h"
+#include "TransferView.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+
+constexpr int kRestartRegister = 25;
+constexpr std::uint64_t kRestartKey = 0xA50F;
+// How long the instrument needs before it answers again after a restart.
+constexpr int kRestartWaitMs = 2000;
+const QString kResetTime = QStringLiteral("Reset time");
+const QString kUseLocalTime = QStringLiteral("Use local time");
+
+} // namespace
+
+void DeviceOperations::RestartButtonClick() {
+    if (m_context.link.portNumber() == 0)
+        return;
+    const Running running(*this);
+    TransferView& view = m_context.view;
+    view.setWindowEnabled(false);
+    view.setStatusText(1, QStringLiteral(" Status: restarting device..."));
+    if (RegisterAccess::write(m_context, kRestartRegister, 2, kRestartKey)) {
+        // The window keeps painting while the instrument restarts; it stays disabled, so it takes no input.
+        QEventLoop wait;
+        QTimer::singleShot(kRestartWaitMs, &wait, &QEventLoop::quit);
+        wait.exec();
+        view.setWindowEnabled(true);
+    } else {
+        view.setWindowEnabled(true);
+        m_context.dialogs.showMessage(
+            MessageRequest{.text = QStringLiteral("Unable to send restart command to device."),
+                           .caption = QCoreApplication::applicationName(),
+                           .icon = DialogIcon::None,
+                           .buttons = DialogButton::Ok});
+    }
+    IdentifyDevice();
+}
+
+void DeviceOperations::btnUpdateTimeClick() {
+    const QString button = QStringLiteral("btnUpdateTime");
+    const QString picker = QStringLiteral("pickTime");
+    m_context.state.ClockChanged = true;
+    if (m_context.view.buttonCaption(button) == kResetTime) {
+        m_context.store.setTime(picker, QTime(0, 0, 0));
+        m_context.store.setEnabled(picker, true);
+        m_context.view.setButtonCaption(button, kUseLocalTime);
+    } else {
+        m_context.store.setTime(picker, m_reports.now().time());
+        m_context.store.setEnabled(picker, false);
+        m_context.view.setButtonCaption(button, kResetTime);
+    }
+}
+
+void DeviceOperations::btnUpdateDateClick() {
+    m_context.store.setDate(QStringLiteral("pickDate"), m_reports.now().date());
+}
+
+void DeviceOperations::calibrate(const QString& calibrationEdit, const QString& tuneEdit, bool& calibrated) {
+    const QString value = m_context.store.text(calibrationEdit);
+    if (value.isEmpty())
+        return;
+    m_context.store.setText(tuneEdit, value);
+    calibrated = true;
+}
+
+void DeviceOperations::CalTuneMinClick() {
+    calibrate(QStringLiteral("CalTuneMinEdit"), QStringLiteral("AnalogTuneMinEdit"), m_context.state.TuneMinCalibrated);
+}
+
+void DeviceOperations::CalTuneMaxClick() {
+    calibrate(QStringLiteral("CalTuneMaxEdit"), QStringLiteral("AnalogTuneMaxEdit"), m_context.state.TuneMaxCalibrated);
+}

@@ -1,0 +1,345 @@
+// "Write to device": the configuration in the store, page by page, into the identified instrument.
+#include "DarizState.h"
+#include "DeviceOperations.h"
+#include "FollowInstrument.h"
+#include "ModelCatalogue.h"
+#include "OperatorDialogs.h"
+#include "ParameterCatalogue.h"
+#include "ParameterStore.h"
+#include "RegisterAccess.h"
+#include "RuntimeReadout.h"
+#include "TransferView.h"
+#include "ValueTexts.h"
+#include "WriteOrder.h"
+
+#include <optional>
+
+namespace {
+
+const QString kCaption = QStringLiteral("Write Device");
+constexpr int kEntrySelectRegister = 13;
+constexpr int kEntryRegister = 1024;
+constexpr int kEntryBytes = 6;
+constexpr std::uint64_t kEntryFieldMask = 0xFFFFFF;
+// The error text of an item whose edit holds no decimal integer: it is not sent at all.
+const QString kNotANumber = QStringLiteral("not a number");
+// How the password stands in a report: the instrument's secret never goes to a file.
+const QString kMaskedPassword = QStringLiteral("****");
+// The speed list of the instrument has "9600 HP" at 4, which the link runs at 9600; from 5 on both lists agree.
+constexpr int kSpeed9600Hp = 4;
+constexpr int kLinkSpeed9600 = 3;
+
+// A value the link can carry: a signed 32-bit number, or an unsigned one up to 32 bits (the ratespan shows
+// 2147483648 and above as it reads them).
+std::optional<std::int64_t> decimalValue(const QString& text) {
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, 10);
+    if (!ok || value < INT32_MIN || value > static_cast<qint64>(UINT32_MAX))
+        return std::nullopt;
+    return value;
+}
+
+// One run of "Write to device": the report, the stop flag and the operator's context.
+class WriteRun {
+public:
+    WriteRun(DeviceContext& context, TransferReport& report, std::function<QDateTime()> now)
+        : m_context(context), m_report(report), m_now(std::move(now)) {}
+
+    // Writes the communication delay, the unit type and every group of a shown page; false when the operator
+    // stopped the run.
+    bool writeAll();
+    // A linearisation row could not be written: the run is not a success even when the operator was not asked.
+    bool tableFailed() const { return m_tableFailed; }
+
+private:
+    struct ItemValue {
+        std::optional<std::int64_t> value{};
+        // As the report shows it.
+        QString shown{};
+    };
+
+    bool holds(WriteWhen when) const;
+    ItemValue valueOf(const ParameterDef& def);
+    bool writeItem(const WriteItem& item, bool showItem = true);
+    void followInstrument(const QString& control, std::int64_t value);
+    void writeLinearisationTable();
+    bool writeGroup(const WriteGroup& group);
+    void visit(const QString& page);
+
+    DeviceContext& m_context;
+    TransferReport& m_report;
+    std::function<QDateTime()> m_now;
+    bool m_stopped = false;
+    bool m_tableFailed = false;
+};
+
+bool WriteRun::holds(WriteWhen when) const {
+    const ParameterStore& store = m_context.store;
+    const TDarizState& state = m_context.state;
+    const bool hand = store.optionIndex(QStringLiteral("FlowmeterConversionGroup")) == 0;
+    switch (when) {
+    case WriteWhen::Always:
+        return true;
+    case WriteWhen::UnitTypeHand:
+        return hand;
+    case WriteWhen::UnitTypeNotHand:
+        return !hand;
+    case WriteWhen::TuneMinCalibrated:
+        return state.TuneMinCalibrated;
+    case WriteWhen::TuneMaxCalibrated:
+        return state.TuneMaxCalibrated;
+    case WriteWhen::DatabitsEnabled:
+        return store.isEnabled(QStringLiteral("CommunicDatabitsGroup"));
+    case WriteWhen::ClockChanged:
+        return state.ClockChanged;
+    case WriteWhen::PasswordGiven:
+        return !store.text(QStringLiteral("OthersPasswordEdit")).isEmpty();
+    }
+    return false;
+}
+
+WriteRun::ItemValue WriteRun::valueOf(const ParameterDef& def) {
+    ParameterStore& store = m_context.store;
+    const auto number = [](std::int64_t value) {
+        return ItemValue{.value = value, .shown = QString::number(value)};
+    };
+    switch (def.encoding) {
+    case RegisterEncoding::Index:
+        return number(store.optionIndex(def.name));
+    case RegisterEncoding::Decimal:
+    case RegisterEncoding::UnsignedDecimal:
+    case RegisterEncoding::PasswordDigits: {
+        const QString text = store.text(def.name);
+        ItemValue item{.value = decimalValue(text), .shown = text};
+        // The instrument takes no filter of 0; 1 is the least filtering it has.
+        if (def.name == QStringLiteral("AnalogFilterEdit") && item.value == 0)
+            item.value = 1;
+        if (item.value)
+            item.shown = QString::number(*item.value);
+        if (def.encoding == RegisterEncoding::PasswordDigits)
+            item.shown = kMaskedPassword;
+        return item;
+    }
+    case RegisterEncoding::TimeHhmm:
+        return number(ValueTexts::hhmm(store.time(def.name)));
+    case RegisterEncoding::TimeHhmmss:
+        // A disabled clock picker means "use the computer's time": the time of this very write.
+        if (!store.isEnabled(def.name)) {
+            store.setEnabled(def.name, true);
+            return number(ValueTexts::hhmmss(m_now().time()));
+        }
+        return number(ValueTexts::hhmmss(store.time(def.name)));
+    case RegisterEncoding::DateYymmdd:
+        return number(ValueTexts::yymmdd(store.date(def.name)));
+    case RegisterEncoding::None:
+    case RegisterEncoding::LinearisationEntry:
+    case RegisterEncoding::ModelName:
+    case RegisterEncoding::VersionText:
+    case RegisterEncoding::SerialDigits:
+        break;
+    }
+    throw UnknownParameter(def.name);
+}
+
+// Writes one item; a failure is reported and the operator decides. False once the run is stopped.
+bool WriteRun::writeItem(const WriteItem& item, bool showItem) {
+    const ParameterDef* def = ParameterCatalogue::find(item.control);
+    if (!def || def->writeBytes == 0)
+        throw UnknownParameter(item.control);
+    const bool placeholder = !item.placeholderLabel.isEmpty();
+    const QString label = placeholder ? item.placeholderLabel : def->writeLabel;
+    if (showItem) {
+        m_context.view.focusItem(item.control);
+        m_context.view.setItemHighlighted(item.control, true);
+    }
+    const ItemValue value = placeholder ? ItemValue{.value = WriteOrder::KFactorPlaceholder,
+                                                    .shown = QString::number(WriteOrder::KFactorPlaceholder)}
+                                        : valueOf(*def);
+    const bool written = value.value && RegisterAccess::write(m_context, def->registerAddress, def->writeBytes,
+                                                              static_cast<std::uint64_t>(*value.value));
+    if (showItem)
+        m_context.view.setItemHighlighted(item.control, false);
+    if (written) {
+        if (!placeholder)
+            followInstrument(item.control, *value.value);
+    } else {
+        const QString error = value.value ? RegisterAccess::failureText(m_context) : kNotANumber;
+        m_stopped = m_report.AskContinueAfterError(label, value.shown, error);
+    }
+    // A tune value is written once per calibration: its calibration edit empties whether it went through or not.
+    if (item.control == QStringLiteral("AnalogTuneMinEdit"))
+        m_context.store.setText(QStringLiteral("CalTuneMinEdit"), QString());
+    else if (item.control == QStringLiteral("AnalogTuneMaxEdit"))
+        m_context.store.setText(QStringLiteral("CalTuneMaxEdit"), QString());
+    return !m_stopped;
+}
+
+// The instrument takes a new line setting after its reply; the link changes with it so the rest of the write still
+// reaches the instrument.
+void WriteRun::followInstrument(const QString& control, std::int64_t value) {
+    FollowInstrument& follow = m_context.follow;
+    const auto index = static_cast<int>(value);
+    if (control == QStringLiteral("CommunicSpeedGroup"))
+        follow.SetSpeed(index == kSpeed9600Hp ? kLinkSpeed9600 : index);
+    else if (control == QStringLiteral("CommunicAddressEdit"))
+        follow.SetBusAddress(static_cast<int>(value & 0xFF));
+    else if (control == QStringLiteral("CommunicProtocolGroup") && index != 0)
+        follow.SetProtocol(index == 1);
+    else if (control == QStringLiteral("CommunicDatabitsGroup"))
+        follow.SetDataBits(index);
+    else if (control == QStringLiteral("CommunicParityGroup"))
+        follow.SetParity(index);
+}
+
+// The fifteen entries, each after its entry selector. The first row that cannot be written ends the table without
+// a question, but its line goes into the report and the run cannot end as a success.
+void WriteRun::writeLinearisationTable() {
+    const QString entries = QStringLiteral("ScrollBox1");
+    m_context.view.setItemHighlighted(entries, true);
+    const QStringList& rows = ParameterCatalogue::linearisationRows();
+    for (int k = 0; k < rows.size(); ++k) {
+        m_context.view.showLinearisationRow(k);
+        // The M-factor display is one digit, the decimal separator and six digits: the millionths without it.
+        QString factorText = m_context.store.text(QStringLiteral("MFactorLabel") + rows[k]);
+        factorText.remove(1, 1);
+        const std::optional<std::int64_t> factor = decimalValue(factorText);
+        const std::optional<std::int64_t> frequency =
+            decimalValue(m_context.store.text(QStringLiteral("FrequencyEdit") + rows[k]));
+        QString error;
+        if (!factor || !frequency) {
+            error = kNotANumber;
+        } else {
+            const std::uint64_t entry = ((static_cast<std::uint64_t>(*factor) & kEntryFieldMask) << 24) |
+                                        (static_cast<std::uint64_t>(*frequency) & kEntryFieldMask);
+            if (!RegisterAccess::write(m_context, kEntrySelectRegister, 1, static_cast<std::uint64_t>(k)) ||
+                !RegisterAccess::write(m_context, kEntryRegister, kEntryBytes, entry))
+                error = RegisterAccess::failureText(m_context);
+        }
+        if (!error.isEmpty()) {
+            m_report.recordFailure(QStringLiteral("Linearization - Frequencies ") + rows[k], QString::number(k), error);
+            m_tableFailed = true;
+            break;
+        }
+    }
+    m_context.view.setItemHighlighted(entries, false);
+}
+
+void WriteRun::visit(const QString& page) {
+    m_context.view.setActivePage(page);
+    m_context.view.setPageHighlighted(page, true);
+}
+
+bool WriteRun::writeGroup(const WriteGroup& group) {
+    visit(group.page);
+    for (const WriteItem& item : group.items) {
+        if (item.control == QString::fromLatin1(WriteOrder::linearisationTable))
+            writeLinearisationTable();
+        else if (holds(item.when) && !writeItem(item))
+            return false;
+    }
+    return true;
+}
+
+bool WriteRun::writeAll() {
+    TransferView& view = m_context.view;
+    if (view.isPageShown(QStringLiteral("CommunicationSheet")) &&
+        !writeItem(WriteItem{.control = QStringLiteral("CommDelayEdit")}, false))
+        return false;
+    const QString flowmeter = QStringLiteral("FlowmeterSheet");
+    if (view.isPageShown(flowmeter)) {
+        visit(flowmeter);
+        if (!writeItem(WriteItem{.control = QStringLiteral("FlowmeterConversionGroup")}))
+            return false;
+    }
+    for (const WriteGroup& group : WriteOrder::groups())
+        if (view.isPageShown(group.page) && !writeGroup(group))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void DeviceOperations::UploadButtonClick() {
+    const Running running(*this);
+    TDarizState& state = m_context.state;
+    TransferView& view = m_context.view;
+    OperatorDialogs& dialogs = m_context.dialogs;
+    state.UpdatingValues = true;
+    TransferReport report(TransferReport::Kind::Write, state, dialogs, m_reports);
+    const auto earlyExit = [&] {
+        state.UpdatingValues = false;
+        view.setWindowEnabled(true);
+    };
+    const auto error = [&](const QString& text) {
+        dialogs.showMessage(
+            MessageRequest{.text = text, .caption = kCaption, .icon = DialogIcon::Error, .buttons = DialogButton::Ok});
+    };
+
+    const DialogButton answer = dialogs.showMessage(
+        MessageRequest{.text = QStringLiteral("This will change the configuration in the device.\r\n\r\nDo you want to "
+                                              "continue?"),
+                       .caption = QStringLiteral("Write to device"),
+                       .icon = DialogIcon::Question,
+                       .buttons = DialogButton::Yes | DialogButton::No});
+    const bool confirmed = answer == DialogButton::Yes;
+    if (confirmed) {
+        if (state.DeviceMode == -1) {
+            error(QStringLiteral("No device found."));
+            earlyExit();
+            return;
+        }
+        view.setWindowEnabled(false);
+        quint32 found = 0;
+        const RuntimeReadout::Instrument instrument = RuntimeReadout::CheckSameInstrument(m_context, &found);
+        if (instrument != RuntimeReadout::Instrument::Same) {
+            if (instrument == RuntimeReadout::Instrument::NoAnswer) {
+                error(QStringLiteral("Unable to communicate with device."));
+            } else {
+                RuntimeReadout::showCheckFailure(m_context, instrument, found, kCaption);
+                view.setActivePage(QString::fromLatin1(ModelCatalogue::homePage));
+            }
+            earlyExit();
+            return;
+        }
+
+        view.setStatusText(1, QStringLiteral(" Status: writing values to the device..."));
+        view.setPageHighlighted(view.activePage(), false);
+        WriteRun run(m_context, report, m_reports.now);
+        bool outcome = run.writeAll();
+        if (outcome) {
+            const QString runtime = QStringLiteral("RuntimeSheet");
+            if (view.isPageShown(runtime)) {
+                view.setActivePage(runtime);
+                view.setPageHighlighted(runtime, true);
+                state.UpdatingValues = false;
+                m_context.store.UpdateValues();
+                outcome = RuntimeReadout::ReadRuntimeValues(m_context);
+            }
+            outcome = outcome && !run.tableFailed();
+        }
+        if (outcome) {
+            view.setStatusText(1, QStringLiteral(" Status: values were written correctly to the device."));
+            dialogs.showMessage(MessageRequest{.text = QStringLiteral("Written all values correctly."),
+                                               .caption = kCaption,
+                                               .icon = DialogIcon::Information,
+                                               .buttons = DialogButton::Ok});
+        } else {
+            view.setStatusText(1, QStringLiteral(" Status: values were not written correctly to the device. Please "
+                                                 "re-write the values."));
+            error(QStringLiteral("Error during communication. Please retry the operation."));
+            state.UpdatingValues = false;
+            m_context.store.UpdateValues();
+        }
+    }
+
+    state.UpdatingValues = false;
+    state.ReportHeaderWritten = false;
+    m_lastReportPath = report.written() ? report.path() : QString();
+    const QString runtime = QStringLiteral("RuntimeSheet");
+    if (view.isPageShown(runtime))
+        view.setActivePage(runtime);
+    view.resetPageHighlights();
+    view.showLinearisationRow(0);
+    view.setWindowEnabled(true);
+    view.focusButton(QStringLiteral("RefeshButton"));
+}

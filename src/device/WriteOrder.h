@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <cstdint>
+
+// The order in which "Write to device" writes the pages and their items, one group writer per page. An item is
+// written under its catalogue write label, only while its condition holds.
+enum class WriteWhen {
+    Always,
+    // The unit type is "Hand": the K-factors of the Total and Flow Rate pages are the instrument's own.
+    UnitTypeHand,
+    // Any other unit type: the flowmeter's unit and K-factor are.
+    UnitTypeNotHand,
+    // Set by the analog output's "Calibrate" buttons.
+    TuneMinCalibrated,
+    TuneMaxCalibrated,
+    // The data bits choice is enabled (ASCII mode only).
+    DatabitsEnabled,
+    // Set by the clock button.
+    ClockChanged,
+    // The password edit is not empty.
+    PasswordGiven,
+};
+
+struct WriteItem {
+    QString control{};
+    WriteWhen when = WriteWhen::Always;
+    // Not empty: the KFactorPlaceholder goes to the control's register under this label, so the instrument accepts
+    // the K-factor decimals that follow whatever K-factor it held before.
+    QString placeholderLabel{};
+};
+
+struct WriteGroup {
+    // Page object name; the group runs only when the page is shown for the model, and makes it the active page.
+    QString page{};
+    QList<WriteItem> items{};
+};
+
+namespace WriteOrder {
+
+// The pseudo-control of the fifteen linearisation entries, each written after its entry selector.
+inline constexpr char linearisationTable[] = "LinearisationTable";
+// Written to a K-factor register just before its decimals.
+inline constexpr std::uint32_t KFactorPlaceholder = 10000;
+
+// WriteTotalGroup, WriteFlowrateGroup, WriteDisplayGroup, WriteFlowmeterGroup, WriteLinearisationGroup,
+// WriteAnalogGroup, WritePulseGroup, WriteModbusGroup, WriteDataloggingGroup, WriteOthersGroup.
+const QList<WriteGroup>& groups();
+
+} // namespace WriteOrder

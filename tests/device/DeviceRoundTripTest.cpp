@@ -1,0 +1,87 @@
+// A read after "Write to device" returns what was written, parameter by parameter, for every model: the values
+// travel through the register encodings both ways, and the link follows the new bus settings in between.
+
+#include "ParameterCatalogue.h"
+#include "WriteTestSteps.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// What the store holds for a parameter, as text.
+QString valueText(const ParameterStore& store, const ParameterDef& def) {
+    switch (def.kind) {
+    case ParameterKind::OptionGroup:
+        return QString::number(store.optionIndex(def.name));
+    case ParameterKind::TimePicker:
+        return store.time(def.name).toString(QStringLiteral("HH:mm"));
+    case ParameterKind::DatePicker:
+        return store.date(def.name).toString(Qt::ISODate);
+    case ParameterKind::NumberEdit:
+    case ParameterKind::TextEdit:
+        break;
+    }
+    return store.text(def.name);
+}
+
+TEST(DeviceRoundTripTest, AReadAfterAWriteReturnsTheValuesWritten) {
+    for (const char* model : {"R410-A", "R412-A", "R410-A-LP", "R412-A-LP"}) {
+        SCOPED_TRACE(model);
+        DeviceTestBench bench({.model = QString::fromLatin1(model)});
+        connectAndRead(bench, QString::fromLatin1(model));
+        // Every value differs from the instrument's factory values; the bus settings move the link too.
+        // The R412 models in "Hand": the K-factors of the Total and Flow Rate pages are written, the flowmeter's not.
+        const bool hand = QString::fromLatin1(model).startsWith(QStringLiteral("R412"));
+        bench.state.LoadingValues = true;
+        bench.store->setOptionIndex(QStringLiteral("FlowmeterConversionGroup"), hand ? 0 : 1);
+        for (const ParameterDef& def : ParameterCatalogue::parameters()) {
+            if (def.writeBytes == 0 || def.kind != ParameterKind::OptionGroup || def.name.startsWith("Communic") ||
+                def.name == QStringLiteral("FlowmeterConversionGroup"))
+                continue;
+            bench.store->setOptionIndex(def.name, (bench.store->optionIndex(def.name) + 1) % def.items.size());
+        }
+        bench.state.LoadingValues = false;
+        const struct {
+            const char* control;
+            const char* text;
+        } edits[] = {{"CommDelayEdit", "25"},       {"TotalKFactorEdit", "12345"},  {"FlowratePulsesEdit", "20"},
+                     {"FlowrateCutoffEdit", "150"}, {"DisplayBargraphEdit", "77"},  {"FlowmeterKFactorEdit", "4321"},
+                     {"AnalogMinEdit", "5"},        {"AnalogMaxEdit", "5000"},      {"AnalogCutoffEdit", "3"},
+                     {"AnalogFilterEdit", "9"},     {"PulseWidthEdit", "50"},       {"PulseAmountEdit", "250"},
+                     {"CommunicAddressEdit", "12"}, {"OthersPasswordEdit", "0042"}, {"OthersTagEdit", "9876543"},
+                     {"FactorEdit3", "1250000"},    {"FrequencyEdit3", "750"},      {"CalTuneMaxEdit", "8000"}};
+        for (const auto& e : edits)
+            bench.store->setText(QString::fromLatin1(e.control), QString::fromLatin1(e.text));
+        bench.operations->CalTuneMaxClick();
+        bench.store->setOptionIndex(QStringLiteral("CommunicSpeedGroup"), 6);
+        bench.store->setOptionIndex(QStringLiteral("CommunicProtocolGroup"), 2);
+        bench.store->setOptionIndex(QStringLiteral("CommunicDatabitsGroup"), 1);
+        bench.store->setOptionIndex(QStringLiteral("CommunicParityGroup"), 2);
+        bench.store->setTime(QStringLiteral("DataLogDaily1"), QTime(6, 45));
+        bench.store->setDate(QStringLiteral("pickDate"), QDate(2024, 2, 29));
+        bench.store->UpdateValues();
+        confirmAndWrite(bench);
+
+        const QStringList handOnly{QStringLiteral("TotalKFactorEdit"), QStringLiteral("TotalKFactorDecimalsGroup"),
+                                   QStringLiteral("FlowrateKFactorEdit"),
+                                   QStringLiteral("FlowrateKFactorDecimalsGroup")};
+        const QStringList otherwiseOnly{QStringLiteral("FlowmeterUnitGroup"), QStringLiteral("FlowmeterKFactorEdit"),
+                                        QStringLiteral("FlowmeterKFactorDecimalsGroup")};
+        QHash<QString, QString> sent;
+        for (const ParameterDef& def : ParameterCatalogue::parameters())
+            if (def.writeBytes > 0 && def.name != QStringLiteral("pickTime") &&
+                !(hand ? otherwiseOnly : handOnly).contains(def.name))
+                sent.insert(def.name, valueText(*bench.store, def));
+        bench.dialogs.expectMessage(kReadCorrectly, DialogButton::Ok);
+        bench.operations->DownloadButtonClick();
+        for (auto it = sent.cbegin(); it != sent.cend(); ++it)
+            EXPECT_EQ(valueText(*bench.store, *ParameterCatalogue::find(it.key())), it.value())
+                << it.key().toStdString();
+        EXPECT_EQ(bench.store->text(QStringLiteral("AnalogTuneMaxEdit")), QStringLiteral("8000"));
+        EXPECT_EQ(bench.link->baudIndex(), 6);
+        EXPECT_EQ(bench.requests().back().address, 12);
+        EXPECT_TRUE(bench.problems().isEmpty()) << bench.problems().toStdString();
+    }
+}
+
+} // namespace
