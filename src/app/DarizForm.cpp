@@ -149,6 +149,19 @@ TDarizForm::TDarizForm(OperatorDialogs& dialogs, FormEnvironment environment, QW
     connect(DownloadButton, &QPushButton::clicked, this, [this] { m_device->DownloadButtonClick(); });
     connect(RefeshButton, &QPushButton::clicked, this, [this] { m_device->RefeshButtonClick(); });
     connect(ClearTotalButton, &QPushButton::clicked, this, [this] { m_device->ClearTotalButtonClick(); });
+    connect(UploadButton, &QPushButton::clicked, this, [this] { m_device->UploadButtonClick(); });
+    connect(RestartButton, &QPushButton::clicked, this, [this] { m_device->RestartButtonClick(); });
+    // The clock and calibration buttons live on the parameter pages.
+    const std::pair<const char*, void (DeviceOperations::*)()> pageButtons[] = {
+        {"btnUpdateTime", &DeviceOperations::btnUpdateTimeClick},
+        {"btnUpdateDate", &DeviceOperations::btnUpdateDateClick},
+        {"CalTuneMin", &DeviceOperations::CalTuneMinClick},
+        {"CalTuneMax", &DeviceOperations::CalTuneMaxClick},
+    };
+    for (const auto& [name, handler] : pageButtons) {
+        auto* button = PageControl1->findChild<QPushButton*>(QString::fromLatin1(name));
+        connect(button, &QPushButton::clicked, this, [this, handler] { (m_device.get()->*handler)(); });
+    }
 }
 
 TDarizForm::~TDarizForm() = default;

@@ -210,7 +210,8 @@ void ParameterPages::buildControls() {
         auto* row = static_cast<QHBoxLayout*>(box(boxName)->layout());
         auto* calibration = new QLineEdit(box(boxName));
         calibration->setObjectName(QStringLiteral("CalTune") + which + QStringLiteral("Edit"));
-        installEditInput(calibration, 4, false);
+        // Digits only: the tune value is written as a number.
+        installEditInput(calibration, 4, true);
         calibration->setFixedWidth(editWidth(calibration, 4));
         m_edits.insert(calibration->objectName(), calibration);
         row->insertWidget(row->count() - 1, calibration);

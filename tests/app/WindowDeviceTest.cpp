@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -22,6 +23,7 @@ private slots:
     void cleanup();
     void connectAndReadFillThePages();
     void closingDuringAReadWaitsForItsEnd();
+    void calibrateAndWriteFromTheWindow();
 
 private:
     // The window on a settings file whose COM1 is the simulator's pseudo-terminal.
@@ -119,6 +121,36 @@ void WindowDeviceTest::closingDuringAReadWaitsForItsEnd() {
     QVERIFY(busyWhenClosed);
     QVERIFY(visibleAfterClose);
     QTRY_VERIFY(!form->isVisible());
+}
+
+void WindowDeviceTest::calibrateAndWriteFromTheWindow() {
+    const std::unique_ptr<TDarizForm> form = openForm();
+    expectConnectAndRead();
+    form->ConnectButton->click();
+    auto* calibration = form->findChild<QLineEdit*>(QStringLiteral("CalTuneMinEdit"));
+    QVERIFY(calibration);
+    QTest::keyClicks(calibration, QStringLiteral("12a4"));
+    QCOMPARE(calibration->text(), QStringLiteral("124"));
+    form->findChild<QPushButton*>(QStringLiteral("CalTuneMin"))->click();
+    QCOMPARE(form->parameterPages().text(QStringLiteral("AnalogTuneMinEdit")), QStringLiteral("124"));
+    QVERIFY(form->TuneMinCalibrated);
+
+    m_dialogs.expectMessage(MessageRequest{.text = QStringLiteral("This will change the configuration in the device."
+                                                                  "\r\n\r\nDo you want to continue?"),
+                                           .caption = QStringLiteral("Write to device"),
+                                           .icon = DialogIcon::Question,
+                                           .buttons = DialogButton::Yes | DialogButton::No},
+                            DialogButton::Yes);
+    m_dialogs.expectMessage(MessageRequest{.text = QStringLiteral("Written all values correctly."),
+                                           .caption = QStringLiteral("Write Device"),
+                                           .icon = DialogIcon::Information,
+                                           .buttons = DialogButton::Ok},
+                            DialogButton::Ok);
+    form->UploadButton->click();
+    QCOMPARE(m_simulator->value(120), std::uint64_t{124});
+    QVERIFY(calibration->text().isEmpty());
+    QCOMPARE(form->PageControl1->currentWidget()->objectName(), QStringLiteral("RuntimeSheet"));
+    QVERIFY(form->isEnabled());
 }
 
 QTEST_MAIN(WindowDeviceTest)
