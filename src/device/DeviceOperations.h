@@ -64,9 +64,18 @@ private:
     ItemOutcome readItem(TransferReport& report, const QString& control, const QString& label);
     ItemOutcome readLinearisationTable(TransferReport& report);
     void putValue(const QString& control, std::uint64_t value);
-    // The identity check before Refresh and Clear Total: false (with the message titled title shown) when another
-    // instrument or none answered.
-    bool sameInstrumentFor(const QString& title);
+    struct IdentityCheck {
+        QString title;
+        // The title of the message when no instrument answered; empty: the same title.
+        QString noAnswerTitle{};
+        // Another instrument answered: the home page is shown, where it can be identified.
+        bool homeOnOtherInstrument = false;
+    };
+    // The identity check before every transfer: false (with the message shown) when another instrument or none
+    // answered.
+    bool sameInstrumentFor(const IdentityCheck& check);
+    // After a whole transfer: the runtime page, when the model has one, is shown and read; false when that read
+    // failed.
     bool readRuntimeAtEnd();
     void calibrate(const QString& calibrationEdit, const QString& tuneEdit, bool& calibrated);
 

@@ -145,15 +145,9 @@ void DeviceOperations::DownloadButtonClick() {
         return;
     }
     view.setWindowEnabled(false);
-    quint32 found = 0;
-    const RuntimeReadout::Instrument instrument = RuntimeReadout::CheckSameInstrument(m_context, &found);
-    if (instrument != RuntimeReadout::Instrument::Same) {
-        if (instrument == RuntimeReadout::Instrument::NoAnswer) {
-            error(QStringLiteral("Unable to communicate with device."), QStringLiteral("Communication error"));
-        } else {
-            RuntimeReadout::showCheckFailure(m_context, instrument, found, kCaption);
-            view.setActivePage(QString::fromLatin1(ModelCatalogue::homePage));
-        }
+    if (!sameInstrumentFor({.title = kCaption,
+                            .noAnswerTitle = QStringLiteral("Communication error"),
+                            .homeOnOtherInstrument = true})) {
         earlyExit();
         return;
     }
@@ -201,16 +195,7 @@ void DeviceOperations::DownloadButtonClick() {
             break;
     }
 
-    if (outcome) {
-        const QString runtime = QStringLiteral("RuntimeSheet");
-        if (view.isPageShown(runtime)) {
-            view.setActivePage(runtime);
-            view.setPageHighlighted(runtime, true);
-            state.UpdatingValues = false;
-            m_context.store.UpdateValues();
-            outcome = RuntimeReadout::ReadRuntimeValues(m_context);
-        }
-    }
+    outcome = outcome && readRuntimeAtEnd();
 
     if (outcome) {
         view.setStatusText(1, QStringLiteral(" Status: values were read correctly from the device."));

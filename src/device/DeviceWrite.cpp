@@ -289,15 +289,7 @@ void DeviceOperations::UploadButtonClick() {
             return;
         }
         view.setWindowEnabled(false);
-        quint32 found = 0;
-        const RuntimeReadout::Instrument instrument = RuntimeReadout::CheckSameInstrument(m_context, &found);
-        if (instrument != RuntimeReadout::Instrument::Same) {
-            if (instrument == RuntimeReadout::Instrument::NoAnswer) {
-                error(QStringLiteral("Unable to communicate with device."));
-            } else {
-                RuntimeReadout::showCheckFailure(m_context, instrument, found, kCaption);
-                view.setActivePage(QString::fromLatin1(ModelCatalogue::homePage));
-            }
+        if (!sameInstrumentFor({.title = kCaption, .homeOnOtherInstrument = true})) {
             earlyExit();
             return;
         }
@@ -305,18 +297,7 @@ void DeviceOperations::UploadButtonClick() {
         view.setStatusText(1, QStringLiteral(" Status: writing values to the device..."));
         view.setPageHighlighted(view.activePage(), false);
         WriteRun run(m_context, report, m_reports.now);
-        bool outcome = run.writeAll();
-        if (outcome) {
-            const QString runtime = QStringLiteral("RuntimeSheet");
-            if (view.isPageShown(runtime)) {
-                view.setActivePage(runtime);
-                view.setPageHighlighted(runtime, true);
-                state.UpdatingValues = false;
-                m_context.store.UpdateValues();
-                outcome = RuntimeReadout::ReadRuntimeValues(m_context);
-            }
-            outcome = outcome && !run.tableFailed();
-        }
+        const bool outcome = run.writeAll() && readRuntimeAtEnd() && !run.tableFailed();
         if (outcome) {
             view.setStatusText(1, QStringLiteral(" Status: values were written correctly to the device."));
             dialogs.showMessage(MessageRequest{.text = QStringLiteral("Written all values correctly."),

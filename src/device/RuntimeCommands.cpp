@@ -2,6 +2,7 @@
 #include "DarizState.h"
 #include "DeviceOperations.h"
 #include "FixedPoint.h"
+#include "ModelCatalogue.h"
 #include "OperatorDialogs.h"
 #include "ParameterStore.h"
 #include "RegisterAccess.h"
@@ -16,13 +17,28 @@ constexpr int kTotalRegister = 566;
 
 } // namespace
 
-bool DeviceOperations::sameInstrumentFor(const QString& title) {
+bool DeviceOperations::sameInstrumentFor(const IdentityCheck& check) {
     quint32 found = 0;
     const RuntimeReadout::Instrument instrument = RuntimeReadout::CheckSameInstrument(m_context, &found);
     if (instrument == RuntimeReadout::Instrument::Same)
         return true;
-    RuntimeReadout::showCheckFailure(m_context, instrument, found, title);
+    const bool silent = instrument == RuntimeReadout::Instrument::NoAnswer;
+    RuntimeReadout::showCheckFailure(m_context, instrument, found,
+                                     silent && !check.noAnswerTitle.isEmpty() ? check.noAnswerTitle : check.title);
+    if (!silent && check.homeOnOtherInstrument)
+        m_context.view.setActivePage(QString::fromLatin1(ModelCatalogue::homePage));
     return false;
+}
+
+bool DeviceOperations::readRuntimeAtEnd() {
+    const QString runtime = QStringLiteral("RuntimeSheet");
+    if (!m_context.view.isPageShown(runtime))
+        return true;
+    m_context.view.setActivePage(runtime);
+    m_context.view.setPageHighlighted(runtime, true);
+    m_context.state.UpdatingValues = false;
+    m_context.store.UpdateValues();
+    return RuntimeReadout::ReadRuntimeValues(m_context);
 }
 
 void DeviceOperations::RefeshButtonClick() {
@@ -31,7 +47,7 @@ void DeviceOperations::RefeshButtonClick() {
     const Running running(*this);
     const QString title = QStringLiteral("Refresh");
     m_context.view.setWindowEnabled(false);
-    if (!sameInstrumentFor(title)) {
+    if (!sameInstrumentFor({.title = title})) {
         m_context.view.setWindowEnabled(true);
         return;
     }
@@ -57,7 +73,7 @@ void DeviceOperations::ClearTotalButtonClick() {
     const Running running(*this);
     const QString title = QStringLiteral("Clear Total");
     m_context.view.setWindowEnabled(false);
-    if (!sameInstrumentFor(title)) {
+    if (!sameInstrumentFor({.title = title})) {
         m_context.view.setWindowEnabled(true);
         return;
     }

@@ -38,7 +38,8 @@ TEST(DeviceCommandsTest, RestartWaitsForTheInstrumentThenIdentifiesIt) {
     const QStringList calls = bench.view->calls();
     EXPECT_EQ(calls.mid(0, 2), (QStringList{QStringLiteral("window disabled"),
                                             QStringLiteral("status 1  Status: restarting device...")}));
-    EXPECT_EQ(calls.indexOf(QStringLiteral("window enabled")), calls.indexOf(QRegularExpression("select model.*")) - 1);
+    EXPECT_EQ(calls.indexOf(QStringLiteral("window enabled")),
+              calls.indexOf(QRegularExpression(QStringLiteral("select model.*"))) - 1);
     EXPECT_EQ(bench.state.DeviceMode, 1234);
     EXPECT_TRUE(bench.problems().isEmpty()) << bench.problems().toStdString();
 }

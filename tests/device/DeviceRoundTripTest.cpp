@@ -35,7 +35,8 @@ TEST(DeviceRoundTripTest, AReadAfterAWriteReturnsTheValuesWritten) {
         bench.state.LoadingValues = true;
         bench.store->setOptionIndex(QStringLiteral("FlowmeterConversionGroup"), hand ? 0 : 1);
         for (const ParameterDef& def : ParameterCatalogue::parameters()) {
-            if (def.writeBytes == 0 || def.kind != ParameterKind::OptionGroup || def.name.startsWith("Communic") ||
+            if (def.writeBytes == 0 || def.kind != ParameterKind::OptionGroup ||
+                def.name.startsWith(QStringLiteral("Communic")) ||
                 def.name == QStringLiteral("FlowmeterConversionGroup"))
                 continue;
             bench.store->setOptionIndex(def.name, (bench.store->optionIndex(def.name) + 1) % def.items.size());
