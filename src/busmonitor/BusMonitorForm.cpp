@@ -1,5 +1,6 @@
 #include "BusMonitorForm.h"
 
+#include "AtomicFileSave.h"
 #include "ModThread.h"
 #include "OperatorDialogs.h"
 #include "ProfileFile.h"
@@ -117,7 +118,7 @@ void TBusMonitorForm::SaveButtonClick() {
     if (!answer.accepted)
         return;
     QString error;
-    if (!saveProfileText(answer.path, (m_log.text().join(u'\n') + u'\n').toUtf8(), &error))
+    if (!saveFileAtomically(answer.path, (m_log.text().join(u'\n') + u'\n').toUtf8(), &error))
         m_dialogs.showMessage(MessageRequest{
             .text = QStringLiteral("The bus monitor could not be saved to %1: %2").arg(answer.path, error),
             .caption = caption,

@@ -1,7 +1,8 @@
 #include "ProfileFile.h"
 
+#include "AtomicFileSave.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <limits>
 
@@ -179,7 +180,7 @@ QByteArray ProfileFile::toBytes() const {
 }
 
 bool ProfileFile::save(const QString& path, QString* errorText) const {
-    return saveProfileText(path, toBytes(), errorText);
+    return saveFileAtomically(path, toBytes(), errorText);
 }
 
 std::optional<int> parseProfileInteger(const QString& text) {
@@ -206,26 +207,6 @@ std::optional<int> parseProfileInteger(const QString& text) {
     return value;
 }
 
-bool saveProfileText(const QString& path, const QByteArray& bytes, QString* errorText) {
-    QSaveFile file(path);
-    // Unbuffered: a buffered QSaveFile lets a short write at flush time (full disk, size limit) pass unnoticed and
-    // commits the cut file. Written straight through, a short count shows, and writing the rest then fails with the
-    // system's reason.
-    bool complete = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    for (qint64 done = 0; complete && done < bytes.size();) {
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-        complete = written > 0;
-        done += written;
-    }
-    if (!complete || !file.commit()) {
-        if (errorText)
-            *errorText = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
-}
-
 ProfileTextWriter::ProfileTextWriter(QString separator) : m_separator(std::move(separator)) {}
 
 void ProfileTextWriter::addLine(const QString& text) {
@@ -245,7 +226,7 @@ QByteArray ProfileTextWriter::toBytes() const {
 }
 
 bool ProfileTextWriter::save(const QString& path, QString* errorText) const {
-    return saveProfileText(path, toBytes(), errorText);
+    return saveFileAtomically(path, toBytes(), errorText);
 }
 
 QString ProfileTextWriter::formatKeyLine(const QString& key, const QString& separator, const QString& value) {

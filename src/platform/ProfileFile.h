@@ -40,7 +40,7 @@ public:
 
     // The whole profile as 8-bit text with CR LF line ends.
     QByteArray toBytes() const;
-    // Writes the profile to path (see saveProfileText). On failure errorText, when given, receives the reason.
+    // Writes the profile to path (see saveFileAtomically). On failure errorText, when given, receives the reason.
     bool save(const QString& path, QString* errorText = nullptr) const;
 
 private:
@@ -62,11 +62,6 @@ private:
 // characters starting with "0x" or "0X", a hexadecimal number. Anything else, and numbers outside int, give nothing.
 std::optional<int> parseProfileInteger(const QString& text);
 
-// Writes bytes to path so that the file is never left half written: the text goes to a temporary file in the same
-// folder, which replaces the target only when all of it was written. On failure the old file, if any, is unchanged
-// and errorText, when given, receives the reason.
-bool saveProfileText(const QString& path, const QByteArray& bytes, QString* errorText = nullptr);
-
 // Writes profile text line by line in the fixed-width layout of configuration files and exports: a key line is the key
 // left-aligned in a column of KeyColumnWidth characters, the separator, then the value.
 class ProfileTextWriter {
@@ -84,7 +79,7 @@ public:
 
     // The text so far, 8-bit with CR LF after every line.
     QByteArray toBytes() const;
-    // Writes the text to path without ever leaving a half-written file (see saveProfileText).
+    // Writes the text to path without ever leaving a half-written file (see saveFileAtomically).
     bool save(const QString& path, QString* errorText = nullptr) const;
 
     // One key line: the key padded with blanks to KeyColumnWidth characters, separator, value.

@@ -1,3 +1,4 @@
+#include "AtomicFileSave.h"
 #include "FilesTestBench.h"
 #include "PageValues.h"
 #include "ProfileFile.h"
@@ -188,7 +189,7 @@ void DefaultFilesTest::foldersThatCannotBeWritten() {
     if (createdIn.isEmpty()) {
         // The operator hears of it from the buttons; model selection stays silent.
         QString reason;
-        QVERIFY(!saveProfileText(files.defaultFilePath(bench.state.DefaultConfigName), "x", &reason));
+        QVERIFY(!saveFileAtomically(files.defaultFilePath(bench.state.DefaultConfigName), "x", &reason));
         bench.dialogs.expectMessage(question(kLoadQuestion), DialogButton::Yes);
         bench.dialogs.expectMessage(FilesTestBench::plainMessage(QStringLiteral("Unable to load default configuration "
                                                                                 "for this model.")),

@@ -1,6 +1,6 @@
+#include "AtomicFileSave.h"
 #include "FilesTestBench.h"
 #include "PageValues.h"
-#include "ProfileFile.h"
 #include "SaveExportForm.h"
 
 #include <QLineEdit>
@@ -244,7 +244,7 @@ void FileCommandsTest::failedSaveKeepsTheOldFileAndSaysWhy() {
     const QString target = bench.path(QStringLiteral("taken.qcf"));
     QDir().mkpath(target + QStringLiteral("/inside"));
     QString reason;
-    QVERIFY(!saveProfileText(target, "x", &reason));
+    QVERIFY(!saveFileAtomically(target, "x", &reason));
     bench.dialogs.expectFileDialog(saveRequest(QStringLiteral("qcf"),
                                                QStringLiteral("Configuration (*.qcf)|*.qcf|All files (*.*)|*.*"),
                                                QString()),
