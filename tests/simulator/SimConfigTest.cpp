@@ -102,7 +102,7 @@ TEST_F(SimLogListsTest, LoadsListsWithRecordsAndGeneratedRecords) {
     QString error;
     const auto lists = loadLogLists(writeFile(R"({"lists": [
         {"name": "Daily", "description": "totals", "header": "Date;Total", "records": ["a", "b"], "generate": 3},
-        {"name": "Empty"}]})"),
+        {"name": "Empty", "endless": true}]})"),
                                     error);
     ASSERT_TRUE(lists) << error.toStdString();
     ASSERT_EQ(lists->size(), 2u);
@@ -112,6 +112,8 @@ TEST_F(SimLogListsTest, LoadsListsWithRecordsAndGeneratedRecords) {
     EXPECT_EQ((*lists)[0].records[1], QByteArray("b"));
     EXPECT_EQ((*lists)[0].records[2], generateLogRecords(1)[0]);
     EXPECT_TRUE((*lists)[1].records.empty());
+    EXPECT_FALSE((*lists)[0].endless);
+    EXPECT_TRUE((*lists)[1].endless);
 }
 
 TEST_F(SimLogListsTest, ReportsUnreadableFiles) {
@@ -128,6 +130,7 @@ TEST_F(SimLogListsTest, ReportsUnreadableFiles) {
         R"({"lists": [{"name": "Daily", "records": "r1"}]})",
         R"({"lists": [{"name": "Daily", "records": [1]}]})",
         R"({"lists": [{"name": "Daily", "header": 7}]})",
+        R"({"lists": [{"name": "Daily", "endless": "yes"}]})",
         R"({"lists": [{"name": "Daily", "records": [")" + longText + R"("]}]})",
         R"({"lists": [{"name": "Daily", "header": ")" + longText + R"("}]})",
         R"({"lists": [{"name": "Daily", "description": ")" + longText + R"("}]})",

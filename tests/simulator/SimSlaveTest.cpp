@@ -381,6 +381,16 @@ TEST_F(SimSlaveTest, LogInterfaceWalksTheSelectedList) {
     EXPECT_EQ(read(8208, 2).words(), (std::vector<std::uint16_t>{0x4461, 0x7465})) << "\"Date\" cut to two registers";
 }
 
+TEST_F(SimSlaveTest, AnEndlessListStartsOverInsteadOfEnding) {
+    build(QStringLiteral("R410-A-LP"),
+          {LogList{.name = "Ring", .description = "", .header = "", .records = {"r1", "r2"}, .endless = true}});
+    ASSERT_EQ(write(8193, {0}).exception(), 0);
+    EXPECT_EQ(read(8194, 1).value(), 2u);
+    EXPECT_EQ(wordsText(read(8220, 32).words()), QByteArray("r1"));
+    for (const char* expected : {"r2", "r1", "r2", "r1"})
+        EXPECT_EQ(wordsText(read(8221, 32).words()), QByteArray(expected));
+}
+
 TEST_F(SimSlaveTest, FaultsSpoilTheReplyAsTheLinkSeesIt) {
     struct Case {
         FaultKind kind;

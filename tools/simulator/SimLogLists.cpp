@@ -76,6 +76,10 @@ QString readList(const QJsonObject& object, LogList& list, int& generated) {
                 .arg(list.records.size())
                 .arg(MaxTextBytes);
     }
+    const QJsonValue endless = object.value(QStringLiteral("endless"));
+    if (!endless.isUndefined() && !endless.isBool())
+        return QStringLiteral("has \"endless\" that is not true or false");
+    list.endless = endless.toBool(false);
     const QJsonValue generate = object.value(QStringLiteral("generate"));
     if (generate.isUndefined())
         return {};
@@ -176,7 +180,9 @@ QByteArray LogCursor::first() {
 }
 
 QByteArray LogCursor::up() {
-    if (m_position < recordCount())
+    if (list() && list()->endless && m_position + 1 >= recordCount())
+        m_position = 0;
+    else if (m_position < recordCount())
         ++m_position;
     return current();
 }

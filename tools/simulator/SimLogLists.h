@@ -14,6 +14,8 @@ struct LogList {
     QByteArray description;
     QByteArray header;
     std::vector<QByteArray> records;
+    /// A faulty log that never reports its end: past the last record `Up` starts over at the first.
+    bool endless{false};
 };
 
 /// Text the instrument returns when the position holds no record.
@@ -40,9 +42,9 @@ std::vector<QByteArray> generateLogRecords(int count);
 /// Reads lists from a JSON file:
 ///   {"lists": [{"name": "Daily", "description": "...", "header": "...", "records": ["...", ...]},
 ///              {"name": "Long", "header": "...", "generate": 5000}]}
-/// "description", "header", "records" and "generate" are optional; "generate" appends that many generated records
-/// (at most 1000000), and all lists together hold at most 1000000 records, checked before any is generated. At most
-/// 255 lists. Every text must fit one read of 32 registers: the header and each record at most 64
+/// "description", "header", "records", "generate" and "endless" (true or false) are optional; "generate" appends that
+/// many generated records (at most 1000000), and all lists together hold at most 1000000 records, checked before any is
+/// generated. At most 255 lists. Every text must fit one read of 32 registers: the header and each record at most 64
 /// characters, the name padded to 16 characters and the description at most 64 together. Returns nullopt and sets
 /// `error` when the file cannot be read or does not have this form.
 std::optional<std::vector<LogList>> loadLogLists(const QString& path, QString& error);
@@ -64,7 +66,8 @@ public:
     QByteArray current() const;
     /// Moves to the first record and returns it.
     QByteArray first();
-    /// Moves to the next record and returns it; past the last record it stays there and returns NoRecordText.
+    /// Moves to the next record and returns it; past the last record it stays there and returns NoRecordText (an
+    /// endless list starts over at its first record instead).
     QByteArray up();
 
 private:
