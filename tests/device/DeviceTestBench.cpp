@@ -43,6 +43,10 @@ DeviceTestBench::DeviceTestBench(Options options) {
     config.instrument.model = *sim::SimModel::parse(options.model);
     config.instrument.serial = options.serial;
     config.instrument.version = options.version;
+    config.instrument.line.address = options.address;
+    if (options.logLists)
+        config.instrument.logLists = std::move(*options.logLists);
+    follow.busAddress = options.address;
     config.faults = std::move(options.faults);
     config.restartMs = options.restartMs;
     simulator = std::make_unique<sim::Simulator>(config);

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 // The link follows the instrument as the port setup does: it records each call and really switches the bench's link
@@ -60,6 +61,10 @@ public:
         int responseTimeOutMs = 200;
         // How long the instrument stays silent after a restart command.
         int restartMs = 1500;
+        // The instrument's bus address, which the operations also address.
+        std::uint8_t address = 1;
+        // The instrument's data-log lists (the simulator's own when none are given).
+        std::optional<std::vector<sim::LogList>> logLists{};
     };
 
     explicit DeviceTestBench(Options options);
