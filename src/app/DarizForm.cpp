@@ -4,6 +4,8 @@
 #include "DeviceContext.h"
 #include "DeviceOperations.h"
 #include "ImageList.h"
+#include "LogWindowOpening.h"
+#include "LogdataForm.h"
 #include "Logo.h"
 #include "ModConfigForm.h"
 #include "ModbusComponent.h"
@@ -21,6 +23,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -162,6 +165,7 @@ TDarizForm::TDarizForm(OperatorDialogs& dialogs, FormEnvironment environment, QW
         auto* button = PageControl1->findChild<QPushButton*>(QString::fromLatin1(name));
         connect(button, &QPushButton::clicked, this, [this, handler] { (m_device.get()->*handler)(); });
     }
+    connect(LogdataButton, &QPushButton::clicked, this, &TDarizForm::LogdataButtonClick);
 }
 
 TDarizForm::~TDarizForm() = default;
@@ -487,9 +491,32 @@ void TDarizForm::showEvent(QShowEvent* event) {
     }
 }
 
+void TDarizForm::LogdataButtonClick() {
+    if (!mayOpenLogWindow(*m_deviceContext))
+        return;
+    auto logWindow = std::make_unique<TLogdataForm>(*m_deviceContext, *Modbus1, this);
+    m_logWindow = logWindow.get();
+    // It belongs to this disabled window, yet it is the one the operator works in.
+    logWindow->setEnabled(true);
+    QEventLoop whileVisible;
+    connect(logWindow.get(), &TLogdataForm::disappeared, &whileVisible, &QEventLoop::quit);
+    logWindow->show();
+    // The list scan on show dispatches events, so the operator may have closed the window already.
+    if (logWindow->isVisible())
+        whileVisible.exec();
+    // A readout still finishing when the window closed has returned by now: the loop could not end before it.
+    m_transferView->setWindowEnabled(true);
+    activateWindow();
+    setFocus(Qt::OtherFocusReason);
+    logWindow.reset();
+    m_logWindow = nullptr;
+    if (m_closeDeferred)
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
 void TDarizForm::closeEvent(QCloseEvent* event) {
     // The running operation uses the link, the pages and this window: they must outlive it.
-    if (m_device->busy()) {
+    if (m_device->busy() || m_logWindow) {
         m_closeDeferred = true;
         setStatusPanelText(1, QStringLiteral(" Status: closing when the current operation has ended..."));
         event->ignore();

@@ -24,6 +24,7 @@ class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
 class StatusPanelBar;
+class TLogdataForm;
 class TModbus;
 
 // Where the main window keeps its files and looks for serial ports. The program uses the standard places; tests give
@@ -63,6 +64,9 @@ public:
     // Button captions and enabled states from DeviceMode and LogCapable.
     void UpdateModeControls();
     void OfflineButtonClick();
+    // "Read log data": checks that the identified instrument is still on the bus, then opens the data-log window and
+    // keeps this window disabled until it has closed and its readout has ended.
+    void LogdataButtonClick();
 
     // Tab changes made by the operator: the tab being left loses its highlight, the new one gains it.
     void PageControl1Changing(QWidget* leaving);
@@ -143,6 +147,8 @@ private:
     std::unique_ptr<DeviceOperations> m_device;
     // The operator closed the window while a device operation was running: it closes when the operation has ended.
     bool m_closeDeferred = false;
+    // The data-log window while it is open; it uses the link and this window's state, so this window outlives it.
+    TLogdataForm* m_logWindow = nullptr;
     QVBoxLayout* m_layout = nullptr;
     bool m_shownOnce = false;
     QHash<QString, QWidget*> m_pages;
