@@ -5,6 +5,7 @@
 #include "ParameterPages.h"
 #include "ScriptedOperatorDialogs.h"
 #include "Simulator.h"
+#include "WindowOnSimulator.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,21 +50,7 @@ void WindowDeviceTest::cleanup() {
 }
 
 std::unique_ptr<TDarizForm> WindowDeviceTest::openForm() {
-    const QDir folder(m_folder.path());
-    QFile settings(folder.filePath(QStringLiteral("duzozar.ini")));
-    if (settings.open(QIODevice::WriteOnly))
-        settings.write("[Ports]\r\nCOM1=" + m_simulator->portPath().toLocal8Bit() +
-                       "\r\n[Modbus]\r\nPort=COM1\r\nSpeed=9600\r\nProtocol=RTU\r\nAddress=1\r\n");
-    settings.close();
-    auto form = std::make_unique<TDarizForm>(
-        m_dialogs, FormEnvironment{.settingsFilePath = settings.fileName(),
-                                   .defaults = DefaultFileLocation(folder.path(), folder.path()),
-                                   .portRoots = SerialPortRoots{.ttyClassDir = folder.filePath(QStringLiteral("tty")),
-                                                                .deviceDir = folder.filePath(QStringLiteral("dev")),
-                                                                .byIdDir = folder.filePath(QStringLiteral("by-id"))}});
-    form->FormCreate();
-    form->show();
-    return form;
+    return windowOnSimulator(m_dialogs, m_folder, *m_simulator);
 }
 
 void WindowDeviceTest::expectConnectAndRead() {

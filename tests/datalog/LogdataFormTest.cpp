@@ -10,6 +10,7 @@
 #include "ModbusComponent.h"
 #include "ScriptedOperatorDialogs.h"
 #include "Simulator.h"
+#include "WindowOnSimulator.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -88,20 +89,7 @@ void LogdataFormTest::cleanup() {
 }
 
 std::unique_ptr<TDarizForm> LogdataFormTest::connectedForm() {
-    const QDir folder(m_folder.path());
-    QFile settings(folder.filePath(QStringLiteral("duzozar.ini")));
-    if (settings.open(QIODevice::WriteOnly))
-        settings.write("[Ports]\r\nCOM1=" + m_simulator->portPath().toLocal8Bit() +
-                       "\r\n[Modbus]\r\nPort=COM1\r\nSpeed=9600\r\nProtocol=RTU\r\nAddress=1\r\nRetries=3\r\n");
-    settings.close();
-    auto form = std::make_unique<TDarizForm>(
-        m_dialogs, FormEnvironment{.settingsFilePath = settings.fileName(),
-                                   .defaults = DefaultFileLocation(folder.path(), folder.path()),
-                                   .portRoots = SerialPortRoots{.ttyClassDir = folder.filePath(QStringLiteral("tty")),
-                                                                .deviceDir = folder.filePath(QStringLiteral("dev")),
-                                                                .byIdDir = folder.filePath(QStringLiteral("by-id"))}});
-    form->FormCreate();
-    form->show();
+    auto form = windowOnSimulator(m_dialogs, m_folder, *m_simulator, 3);
     m_dialogs.expectMessage(
         MessageRequest{.text = QStringLiteral("Found a device!\r\n\r\nSerialnumber:\t0001234\r\nModel:\t\tR412-A-LP\r\n"
                                               "Version:\t\t03:01:05\r\n\r\nRead current configuration from device?"),
