@@ -1,5 +1,6 @@
 #include "DarizForm.h"
 
+#include "BusMonitorForm.h"
 #include "ConfigurationFiles.h"
 #include "DeviceContext.h"
 #include "DeviceOperations.h"
@@ -489,6 +490,7 @@ void TDarizForm::showEvent(QShowEvent* event) {
         setStatusPanelText(1, QStringLiteral(" Status: port settings file not read (%1); it is kept and not saved")
                                   .arg(portSetup->settingsFileProblem()));
     }
+    Modbus1->SetBusMonitorCapacity(busMonitorCapacity(SettingsFilePath));
 }
 
 void TDarizForm::LogdataButtonClick() {

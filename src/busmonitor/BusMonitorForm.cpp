@@ -43,6 +43,9 @@ TBusMonitorForm::TBusMonitorForm(TModThread* thread, OperatorDialogs& dialogs, i
     FramesMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
     // The view keeps no more lines than the ring, so neither grows without bound.
     FramesMemo->setMaximumBlockCount(m_log.capacity());
+    // The header stands over the columns of the lines below it.
+    const int textLeft = FramesMemo->frameWidth() + static_cast<int>(FramesMemo->document()->documentMargin());
+    HeaderLabel->setContentsMargins(textLeft, 0, 0, 0);
     CountersLabel = new QLabel(this);
     CountersLabel->setObjectName(QStringLiteral("CountersLabel"));
 

@@ -16,7 +16,7 @@ ImageList* createLampImages(QObject* parent) {
         lamp.fill(Qt::transparent);
         QPainter painter(&lamp);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(colour.darker(180), 1));
+        painter.setPen(QPen(LampRimColour, 1.5));
         painter.setBrush(colour);
         painter.drawEllipse(QRectF(2.5, 2.5, 11, 11));
         painter.setPen(Qt::NoPen);

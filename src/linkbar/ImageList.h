@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QObject>
 #include <QPixmap>
@@ -27,6 +28,10 @@ private:
     QSize m_imageSize;
     QList<QPixmap> m_images{};
 };
+
+// The rim of every lamp: a mid grey that stands out from a light bar and from a dark one, where a black lamp alone
+// would vanish.
+inline const QColor LampRimColour(0x84, 0x84, 0x84);
 
 // The four 16 x 16 lamps of the link status, in the order black, lime, yellow, red.
 ImageList* createLampImages(QObject* parent);

@@ -1,5 +1,6 @@
 #include "ModbusComponent.h"
 
+#include "BusMonitorForm.h"
 #include "ImageList.h"
 #include "ModConfigForm.h"
 #include "ModThread.h"
@@ -28,11 +29,14 @@ TModbus::TModbus(OperatorDialogs& dialogs, QWidget* parent, ModbusBarOptions opt
                ModbusBarPanel{.text = QStringLiteral("Last Result: none"), .width = 50}});
     m_popupMenu = new QMenu(this);
     m_popupMenu->addAction(tr("&Modbus Setup"), this, &TModbus::ModbusSetupClick);
+    m_popupMenu->addAction(QStringLiteral("&Bus monitor"), this, &TModbus::ShowBusMonitor);
     AfterConstruction();
 }
 
 TModbus::~TModbus() {
     m_destroying = true;
+    // The monitor lets go of the thread when it is destroyed, so it goes before the thread does.
+    delete m_busMonitor;
     delete m_popupMenu;
     m_popupMenu = nullptr;
     disconnect(m_imageChangeLink);
@@ -63,6 +67,7 @@ void TModbus::AfterConstruction() {
 
 void TModbus::createForm() {
     m_form = std::make_unique<TModConfigForm>(m_thread, this, m_portRoots);
+    connect(m_form.get(), &TModConfigForm::busMonitorRequested, this, &TModbus::ShowBusMonitor);
 }
 
 void TModbus::bindThread() {
@@ -157,6 +162,8 @@ void TModbus::SetModThread(TModThread* thread) {
         m_thread->Attach(nullptr);
         m_thread->SetMemo(nullptr);
     }
+    if (m_busMonitor)
+        m_busMonitor->setThread(thread);
     // Destroyed at the end of this call, after the dialog has let go of it.
     std::unique_ptr<TModThread> replaced;
     if (m_ownedThread && m_ownedThread.get() != thread)
@@ -183,6 +190,21 @@ void TModbus::SetModThread(TModThread* thread) {
 }
 
 // Status ------------------------------------------------------------------------------------------------------------
+
+void TModbus::ShowBusMonitor() {
+    if (!m_busMonitor) {
+        m_busMonitor = new TBusMonitorForm(m_thread, m_dialogs, m_busMonitorCapacity, this);
+        // Closed, it is destroyed and stops watching the link.
+        m_busMonitor->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_busMonitor->show();
+    m_busMonitor->raise();
+    m_busMonitor->activateWindow();
+}
+
+TBusMonitorForm* TModbus::BusMonitor() const {
+    return m_busMonitor;
+}
 
 void TModbus::ModbusSetupClick() {
     if (!m_form)
@@ -239,7 +261,7 @@ void TModbus::ModbusDrawPanel(QPainter& painter, int panel, const QRect& rect) {
     // The corners of the ellipse are measured from the centre the way the lamp pictures are laid out.
     const int cx = (rect.left() + rect.left() + rect.width()) / 2;
     const int cy = (rect.top() + rect.top() + rect.height()) / 2;
-    painter.setPen(Qt::NoPen);
+    painter.setPen(QPen(LampRimColour, 1));
     painter.setBrush(colour);
     painter.drawEllipse(QRect(QPoint(cx - 4, cy - 6), QPoint(cx + 8 - 1, cy + 6 - 1)));
 }

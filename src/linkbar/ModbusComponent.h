@@ -1,10 +1,12 @@
 #pragma once
 
+#include "BusMonitorLog.h"
 #include "SerialPortDiscovery.h"
 
 #include <QColor>
 #include <QList>
 #include <QMetaObject>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -16,6 +18,7 @@ class PlainTextTraceMemo;
 class QMenu;
 class QPainter;
 class QPlainTextEdit;
+class TBusMonitorForm;
 class TModConfigForm;
 class TModThread;
 
@@ -84,6 +87,12 @@ public:
 
     // Shows the dialog; a minimised one is restored, and it gets the focus.
     void ModbusSetupClick();
+    // Opens the "Bus monitor" window on the link (from the pop-up menu and the port setup dialog), or brings an open
+    // one to the front. It exists only while it is open.
+    void ShowBusMonitor();
+    TBusMonitorForm* BusMonitor() const;
+    // How many frames a monitor opened from now on keeps (the settings file's choice).
+    void SetBusMonitorCapacity(int frames) { m_busMonitorCapacity = frames; }
     // Copies the thread's status into the panels.
     void UpdateStatusBar();
     // Paints the lamp of panel into rect and makes its colour the bar's brush colour.
@@ -126,6 +135,8 @@ private:
     std::unique_ptr<TModConfigForm> m_form;
     std::unique_ptr<PlainTextTraceMemo> m_memo;
     QMenu* m_popupMenu = nullptr;
+    QPointer<TBusMonitorForm> m_busMonitor;
+    int m_busMonitorCapacity = BusMonitorLog::DefaultCapacity;
     QList<ModbusBarPanel> m_panels{};
     QColor m_brushColour{};
 };

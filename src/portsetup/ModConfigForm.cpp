@@ -91,13 +91,17 @@ TModConfigForm::TModConfigForm(TModThread* thread, QWidget* owner, SerialPortRoo
     buildCommunicationBox();
     buildModbusBox();
     buildMiscellaneousBox();
+    BusMonitorButton = named(new QPushButton(QStringLiteral("Bus &monitor"), this), "BusMonitorButton");
     CloseButton =
         named(new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), tr("&Close"), this), "CloseButton");
     layout->addWidget(CommunicationBox);
     layout->addWidget(ModbusBox);
     layout->addWidget(MiscellaneousBox);
     layout->addStretch();
-    layout->addWidget(CloseButton, 0, Qt::AlignHCenter);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(BusMonitorButton);
+    buttons->addWidget(CloseButton);
+    layout->addLayout(buttons);
     // Enter only ends an entry here: no button is the dialog's default, so none releases the port or hides the dialog.
     for (QPushButton* button : findChildren<QPushButton*>())
         button->setAutoDefault(false);
@@ -272,6 +276,7 @@ void TModConfigForm::connectHandlers() {
     connect(TN700ProtocolCheckBox, &QCheckBox::clicked, this, &TModConfigForm::TN700ProtocolCheckBoxClick);
     connect(OnTopCheckBox, &QCheckBox::clicked, this, &TModConfigForm::OnTopCheckBoxClick);
     connect(CloseButton, &QPushButton::clicked, this, &TModConfigForm::CloseButtonClick);
+    connect(BusMonitorButton, &QPushButton::clicked, this, &TModConfigForm::busMonitorRequested);
     // Key filtering (CheckKeyPress) and leaving the edits (the ...EditExit handlers).
     for (QLineEdit* edit : {BusAddressEdit, RetriesEdit, ResponseEdit, RTUEdit})
         edit->installEventFilter(this);

@@ -171,7 +171,13 @@ public:
     QCheckBox* LockCheckBox = nullptr;
     QCheckBox* OnTopCheckBox = nullptr;
     QCheckBox* TN700ProtocolCheckBox = nullptr;
+    // Opens the bus monitor, which the dialog's owner keeps (busMonitorRequested).
+    QPushButton* BusMonitorButton = nullptr;
     QPushButton* CloseButton = nullptr;
+
+signals:
+    // "Bus monitor" was pressed: the owner of the link shows its monitor.
+    void busMonitorRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -124,6 +124,10 @@ void BusMonitorFormTest::linesAndCountersOfTransactions() {
     QCOMPARE(m_form->CountersLabel->text(), QStringLiteral("Requests: 4   Retries: 3   Time-outs: 3   Errors: 2"));
     QCOMPARE(m_form->log().counters(),
              (BusMonitorLog::Counters{.requests = 4, .retries = 3, .timeOuts = 3, .errors = 2}));
+
+    // The README's picture of the monitor is this window; DUZOZAR_SCREENSHOTS names the folder it is written to.
+    if (const QString folder = qEnvironmentVariable("DUZOZAR_SCREENSHOTS"); !folder.isEmpty())
+        QVERIFY(m_form->grab().save(QDir(folder).filePath(QStringLiteral("bus-monitor.png"))));
 }
 
 void BusMonitorFormTest::pauseHoldsTheViewAndResumeShowsWhatCameMeanwhile() {

@@ -1,5 +1,7 @@
 #include "ModbusComponent.h"
 
+#include "BusMonitorForm.h"
+#include "DarkPalette.h"
 #include "DropDownComboBox.h"
 #include "FakeSerialTree.h"
 #include "ImageList.h"
@@ -51,6 +53,8 @@ private slots:
     void lampColoursByStateAndResult();
     void busAddressComesFromTheDialog();
     void setupMenuShowsAndRestoresTheDialog();
+    void busMonitorOpensFromTheMenuAndFromThePortSetup();
+    void lampsStandOutOnLightAndDarkBars();
     void threadMovesToAnotherBar();
     void destructionClosesThePortAndEndsTheWorker();
 
@@ -217,7 +221,7 @@ void ModbusComponentTest::busAddressComesFromTheDialog() {
 void ModbusComponentTest::setupMenuShowsAndRestoresTheDialog() {
     const std::unique_ptr<TModbus> bar = createBar();
     bar->show();
-    QCOMPARE(bar->popupMenu()->actions().size(), 1);
+    QCOMPARE(bar->popupMenu()->actions().size(), 2);
     QAction* setup = bar->popupMenu()->actions().first();
     QCOMPARE(setup->text(), QStringLiteral("&Modbus Setup"));
     TModConfigForm* form = bar->ModConfigForm();
@@ -231,6 +235,87 @@ void ModbusComponentTest::setupMenuShowsAndRestoresTheDialog() {
     QVERIFY(form->isVisible());
     form->CloseButton->click();
     QVERIFY(!form->isVisible());
+}
+
+void ModbusComponentTest::busMonitorOpensFromTheMenuAndFromThePortSetup() {
+    std::unique_ptr<TModbus> bar = createBar();
+    TModThread* thread = bar->ModThread();
+    QCOMPARE(bar->BusMonitor(), nullptr);
+    QCOMPARE(thread->frameObserver(), nullptr);
+    bar->SetBusMonitorCapacity(50);
+
+    QAction* monitor = bar->popupMenu()->actions().at(1);
+    QCOMPARE(monitor->text(), QStringLiteral("&Bus monitor"));
+    monitor->trigger();
+    QPointer<TBusMonitorForm> opened = bar->BusMonitor();
+    QVERIFY(opened && opened->isVisible());
+    QCOMPARE(opened->windowTitle(), QStringLiteral("Bus monitor"));
+    QCOMPARE(opened->log().capacity(), 50);
+    QCOMPARE(thread->frameObserver(), opened.data());
+
+    // From the port setup the open monitor comes to the front; there is never a second one.
+    bar->ModConfigForm()->BusMonitorButton->click();
+    QCOMPARE(bar->BusMonitor(), opened.data());
+    QCOMPARE(bar->findChildren<TBusMonitorForm*>().size(), 1);
+
+    // Closed, the monitor is gone and the link tells nobody of its frames.
+    opened->close();
+    QTRY_VERIFY(opened.isNull());
+    QCOMPARE(bar->BusMonitor(), nullptr);
+    QCOMPARE(thread->frameObserver(), nullptr);
+
+    bar->ModConfigForm()->BusMonitorButton->click();
+    opened = bar->BusMonitor();
+    QVERIFY(opened && opened->isVisible());
+    QCOMPARE(thread->frameObserver(), opened.data());
+    // A bar that lets go of its thread takes the monitor off it too; destroyed with the monitor open, it
+    // destroys the monitor first.
+    TModThread* kept = thread;
+    const std::unique_ptr<TModbus> other = createBar(true);
+    other->SetModThread(kept);
+    QCOMPARE(kept->frameObserver(), nullptr);
+    QCOMPARE(opened->thread(), nullptr);
+    bar.reset();
+    QVERIFY(opened.isNull());
+}
+
+// The lamp carries the link's state; a black lamp on a dark bar must not vanish. A lamp stands out when some of
+// its pixels reach the contrast of 3 that shapes need against the bar behind them.
+void ModbusComponentTest::lampsStandOutOnLightAndDarkBars() {
+    const auto standsOut = [](const QImage& lamp, const QColor& background) {
+        double best = 1;
+        for (int y = 0; y < lamp.height(); ++y) {
+            for (int x = 0; x < lamp.width(); ++x)
+                best = std::max(best, contrastRatio(lamp.pixelColor(x, y), background));
+        }
+        return best;
+    };
+    const QColor backgrounds[] = {QPalette().color(QPalette::Window), darkPalette().color(QPalette::Window)};
+    const std::unique_ptr<ImageList> lamps(createLampImages(nullptr));
+    QCOMPARE(lamps->count(), 4);
+    for (const QColor& background : backgrounds) {
+        for (int index = 0; index < lamps->count(); ++index) {
+            QImage lamp(16, 16, QImage::Format_RGB32);
+            lamp.fill(background);
+            QPainter painter(&lamp);
+            painter.drawPixmap(0, 0, lamps->image(index));
+            painter.end();
+            const double contrast = standsOut(lamp, background);
+            QVERIFY2(contrast >= 3,
+                     qPrintable(QStringLiteral("lamp %1 on %2: %3").arg(index).arg(background.name()).arg(contrast)));
+        }
+        // Without pictures the lamp is drawn; with no port it is black.
+        const std::unique_ptr<TModbus> bar = createBar();
+        QImage panel(19, 20, QImage::Format_RGB32);
+        panel.fill(background);
+        QPainter painter(&panel);
+        bar->ModbusDrawPanel(painter, 0, panel.rect());
+        painter.end();
+        QCOMPARE(bar->LampColour(), black);
+        const double contrast = standsOut(panel, background);
+        QVERIFY2(contrast >= 3,
+                 qPrintable(QStringLiteral("drawn lamp on %1: %2").arg(background.name()).arg(contrast)));
+    }
 }
 
 void ModbusComponentTest::threadMovesToAnotherBar() {

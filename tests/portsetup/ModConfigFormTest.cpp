@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -71,6 +72,7 @@ private slots:
     void upAndDownKeysStepTheNumberFields();
     void portNoticesStayReadableUnderADarkPalette();
     void enterInAnEditPressesNoButton();
+    void busMonitorButtonAsksForTheMonitor();
     void refreshFromThreadShowsTheThreadsState();
     void withoutAThreadTheStatusSaysSo();
     void aPortThatDoesNotOpenSaysWhy();
@@ -211,6 +213,7 @@ void ModConfigFormTest::controlsCarryTheirTexts_data() {
         {"LockCheckBox", "text", QStringLiteral("&Lock settings")},
         {"OnTopCheckBox", "text", QStringLiteral("&Always on top")},
         {"TN700ProtocolCheckBox", "text", QStringLiteral("&TN700 Mode")},
+        {"BusMonitorButton", "text", QStringLiteral("Bus &monitor")},
         {"CloseButton", "text", QStringLiteral("&Close")},
     };
     for (const auto& [control, property, expected] : rows)
@@ -656,6 +659,14 @@ void ModConfigFormTest::portNoticesStayReadableUnderADarkPalette() {
     QVERIFY2(empty >= 4.5, qPrintable(QString::number(empty)));
     QVERIFY2(newPort >= 4.5, qPrintable(QString::number(newPort)));
     QVERIFY2(removedPort >= 4.5, qPrintable(QString::number(removedPort)));
+}
+
+void ModConfigFormTest::busMonitorButtonAsksForTheMonitor() {
+    QSignalSpy requested(m_form.get(), &TModConfigForm::busMonitorRequested);
+    m_form->show();
+    m_form->BusMonitorButton->click();
+    QCOMPARE(requested.count(), 1);
+    QVERIFY(m_form->isVisible());
 }
 
 // Enter ends an entry; it must not release the port or hide the dialog through a button that happens to be default.
