@@ -1,8 +1,36 @@
 #include "AtomicFileSave.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
+#include <fcntl.h>
 
-bool saveFileAtomically(const QString& path, const QByteArray& bytes, QString* errorText) {
+namespace {
+
+// The text of the last system error, as the system words it.
+QString systemReason() {
+    return qt_error_string(errno);
+}
+
+// After a rename the new name lives in the folder's own data, which a power cut can lose unless it is flushed too.
+bool flushFolderOf(const QString& path, const StorageFlush& flush, QString* reason) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        *reason = systemReason();
+        return false;
+    }
+    const bool flushed = flush.flushFolder(fd) == 0;
+    if (!flushed)
+        *reason = systemReason();
+    ::close(fd);
+    return flushed;
+}
+
+} // namespace
+
+bool saveFileAtomically(const QString& path, const QByteArray& bytes, QString* errorText, const StorageFlush& flush) {
     QSaveFile file(path);
     // Unbuffered: a buffered QSaveFile lets a short write at flush time (full disk, size limit) pass unnoticed and
     // commits the cut file. Written straight through, a short count shows, and writing the rest then fails with the
@@ -13,10 +41,22 @@ bool saveFileAtomically(const QString& path, const QByteArray& bytes, QString* e
         complete = written > 0;
         done += written;
     }
+    QString reason;
+    // QSaveFile ignores a failed flush when it commits; data the disk did not take must not replace the old file.
+    if (complete && flush.flushData(file.handle()) != 0) {
+        reason = QStringLiteral("The data could not be flushed to the disk: ") + systemReason();
+        complete = false;
+    }
     if (!complete || !file.commit()) {
         if (errorText)
-            *errorText = file.errorString();
+            *errorText = reason.isEmpty() ? file.errorString() : reason;
         file.cancelWriting();
+        return false;
+    }
+    if (!flushFolderOf(path, flush, &reason)) {
+        if (errorText)
+            *errorText =
+                QStringLiteral("The file was written, but its folder could not be flushed to the disk: ") + reason;
         return false;
     }
     return true;

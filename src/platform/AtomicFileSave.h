@@ -2,9 +2,21 @@
 
 #include <QByteArray>
 #include <QString>
+#include <unistd.h>
+
+// The calls that flush written data to the storage. A save is complete only when both succeeded; tests put in calls
+// that fail as a failing disk would.
+struct StorageFlush {
+    // Flushes the data of an open file.
+    int (*flushData)(int fd) = ::fdatasync;
+    // Flushes an open folder, so that a file renamed into it is still there after a power cut.
+    int (*flushFolder)(int fd) = ::fsync;
+};
 
 // Writes bytes to path so that the file is never left half written: the bytes go to a temporary file in the same
-// folder, which replaces the target only when all of it was written and flushed. On failure the old file, if any, is
-// unchanged and errorText, when given, receives the system's reason. Configuration files, settings, exports and saved
-// logs all go through here.
-bool saveFileAtomically(const QString& path, const QByteArray& bytes, QString* errorText = nullptr);
+// folder, which replaces the target only when all of it was written and flushed to the storage; the folder is flushed
+// after the replacement. On failure errorText, when given, receives the system's reason, and the old file, if any, is
+// unchanged unless only the folder flush failed. Configuration files, settings, exports and saved logs all go
+// through here.
+bool saveFileAtomically(const QString& path, const QByteArray& bytes, QString* errorText = nullptr,
+                        const StorageFlush& flush = {});

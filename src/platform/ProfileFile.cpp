@@ -179,8 +179,8 @@ QByteArray ProfileFile::toBytes() const {
     return joinLines(m_lines);
 }
 
-bool ProfileFile::save(const QString& path, QString* errorText) const {
-    return saveFileAtomically(path, toBytes(), errorText);
+bool ProfileFile::save(const QString& path, QString* errorText, const StorageFlush& flush) const {
+    return saveFileAtomically(path, toBytes(), errorText, flush);
 }
 
 std::optional<int> parseProfileInteger(const QString& text) {
@@ -225,8 +225,8 @@ QByteArray ProfileTextWriter::toBytes() const {
     return joinLines(m_lines);
 }
 
-bool ProfileTextWriter::save(const QString& path, QString* errorText) const {
-    return saveFileAtomically(path, toBytes(), errorText);
+bool ProfileTextWriter::save(const QString& path, QString* errorText, const StorageFlush& flush) const {
+    return saveFileAtomically(path, toBytes(), errorText, flush);
 }
 
 QString ProfileTextWriter::formatKeyLine(const QString& key, const QString& separator, const QString& value) {

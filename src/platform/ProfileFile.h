@@ -1,9 +1,16 @@
 #pragma once
 
+#include "AtomicFileSave.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <optional>
+
+// Whether a profile file can hold a character: its text is 8-bit, so only the first 256 code points.
+inline bool profileCanHold(QChar c) {
+    return c.unicode() <= 0xFF;
+}
 
 // Our INI profile service. Files are 8-bit text with CR LF line ends.
 //
@@ -41,7 +48,7 @@ public:
     // The whole profile as 8-bit text with CR LF line ends.
     QByteArray toBytes() const;
     // Writes the profile to path (see saveFileAtomically). On failure errorText, when given, receives the reason.
-    bool save(const QString& path, QString* errorText = nullptr) const;
+    bool save(const QString& path, QString* errorText = nullptr, const StorageFlush& flush = {}) const;
 
 private:
     struct KeyLine {
@@ -80,7 +87,7 @@ public:
     // The text so far, 8-bit with CR LF after every line.
     QByteArray toBytes() const;
     // Writes the text to path without ever leaving a half-written file (see saveFileAtomically).
-    bool save(const QString& path, QString* errorText = nullptr) const;
+    bool save(const QString& path, QString* errorText = nullptr, const StorageFlush& flush = {}) const;
 
     // One key line: the key padded with blanks to KeyColumnWidth characters, separator, value.
     static QString formatKeyLine(const QString& key, const QString& separator, const QString& value);

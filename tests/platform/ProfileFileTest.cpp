@@ -213,6 +213,73 @@ TEST(ProfileFile, SaveThatCannotWriteEverythingKeepsTheOldFileAndSaysWhy) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("settings.ini")});
 }
 
+// What the storage saw while a save ran: each flush, with the target file's content at that moment.
+struct FlushJournal {
+    QString target{};
+    QStringList events{};
+    int failingCall = -1;
+
+    static FlushJournal& current() {
+        static FlushJournal journal;
+        return journal;
+    }
+    static int record(const char* what) {
+        FlushJournal& journal = current();
+        QFile file(journal.target);
+        const QString content =
+            file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).trimmed() : QStringLiteral("none");
+        journal.events << QString::fromLatin1(what) + QStringLiteral(" with target ") + content;
+        if (journal.events.size() - 1 != journal.failingCall)
+            return 0;
+        errno = EIO;
+        return -1;
+    }
+    static StorageFlush calls() {
+        return StorageFlush{.flushData = [](int) { return record("data"); },
+                            .flushFolder =
+                                [](int) {
+                                    return record("folder");
+                                }};
+    }
+};
+
+TEST(ProfileFile, SaveFlushesTheDataBeforeItReplacesTheFileAndTheFolderAfter) {
+    const QString ioError = QString::fromLocal8Bit(strerror(EIO));
+    struct Case {
+        const char* name;
+        int failingCall;
+        bool saved;
+        const char* content;
+        QString error;
+    };
+    const Case cases[] = {
+        {"both flushes succeed", -1, true, "K=new", QString()},
+        {"the data flush fails", 0, false, "K=old",
+         QStringLiteral("The data could not be flushed to the disk: ") + ioError},
+        {"the folder flush fails", 1, false, "K=new",
+         QStringLiteral("The file was written, but its folder could not be flushed to the disk: ") + ioError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("config.qcf"));
+        ASSERT_TRUE(saveFileAtomically(path, "K=old\r\n"));
+        FlushJournal::current() = FlushJournal{.target = path, .failingCall = c.failingCall};
+
+        QString error;
+        EXPECT_EQ(saveFileAtomically(path, "K=new\r\n", &error, FlushJournal::calls()), c.saved);
+        EXPECT_EQ(error, c.error);
+        QStringList expected{QStringLiteral("data with target K=old")};
+        if (c.failingCall != 0)
+            expected << QStringLiteral("folder with target K=new");
+        EXPECT_EQ(FlushJournal::current().events, expected);
+        EXPECT_EQ(ProfileFile::load(path).toBytes(), QByteArray(c.content) + "\r\n");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("config.qcf")})
+            << "no temporary file may stay behind";
+    }
+}
+
 TEST(ProfileFile, SaveIntoAMissingFolderFails) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
