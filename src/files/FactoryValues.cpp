@@ -42,7 +42,13 @@ ParameterFileRead ParameterFiles::loadDefault(const QString& name) {
         // When the file cannot be created the read below refuses, and the pages keep the factory values.
         WriteParameterFile(path, name, QStringLiteral("="), true);
     }
-    return ReadParameterFile(path, name, true);
+    const ParameterFileRead result = ReadParameterFile(path, name, true);
+    // A refused file puts nothing in, and at the first selection of a run nothing has refreshed the displays and
+    // the unit choices yet. The first refresh may move a unit to the default of the unit type; the labels it built
+    // before that show the new unit only at the next one.
+    m_store.UpdateValues();
+    m_store.UpdateValues();
+    return result;
 }
 
 bool ParameterFiles::SaveDefaultFile(const QString& name, QString* errorText) {

@@ -87,6 +87,7 @@ private slots:
     void defaultFileBesideAReadOnlyProgramIsLoaded();
     void defaultConfigWhileConnectedLoadsThatFirmwaresFile();
     void defaultFileOfAnotherIdentityIsNotLoaded();
+    void refusedDefaultFileAtTheFirstSelectionStillRefreshes();
     void declinedOrUnavailableDefaultConfigChangesNothing();
     void factoryConfigTakesThePasswordFromTheSettings_data();
     void factoryConfigTakesThePasswordFromTheSettings();
@@ -269,6 +270,24 @@ void DefaultFilesTest::defaultFileOfAnotherIdentityIsNotLoaded() {
 
     bench.files->LoadDefaultButtonClick();
     QCOMPARE(bench.pages->text(QStringLiteral("TotalKFactorEdit")), QStringLiteral("4321"));
+    QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
+}
+
+// The first selection of a run is the first refresh of the pages: a default file that puts nothing in must not leave
+// the displays blank and the mass units open under "Auto volume".
+void DefaultFilesTest::refusedDefaultFileAtTheFirstSelectionStillRefreshes() {
+    FilesTestBench bench;
+    bench.select(QStringLiteral("R410-A"));
+    bench.writeFile(bench.files->defaultFilePath(bench.state.DefaultConfigName), "[MODEL]\r\nID=R412-A_000000\r\n");
+
+    QVERIFY(!bench.files->LoadDefaultFile(bench.state.DefaultConfigName));
+    QCOMPARE(bench.pages->optionIndex(QStringLiteral("FlowmeterConversionGroup")), 1);
+    QCOMPARE(bench.pages->text(QStringLiteral("TotalKFactorUnitLabel")), QStringLiteral("pulses / L "));
+    QCOMPARE(bench.pages->text(QStringLiteral("FlowrateKFactorUnitLabel")), QStringLiteral("pulses / mL"));
+    QCOMPARE(bench.pages->text(QStringLiteral("OthersTagLabel")), QStringLiteral("0000000"));
+    for (const char* massButton : {"RadioButton8", "RadioButton24", "RadioButton37"})
+        QVERIFY2(!bench.pages->control(QString::fromLatin1(massButton))->isEnabled(), massButton);
+    QVERIFY(bench.pages->control(QStringLiteral("RadioButton2"))->isEnabled());
     QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
 }
 
