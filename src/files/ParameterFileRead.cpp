@@ -15,9 +15,10 @@
 
 namespace {
 
-// A configuration file is two or three kilobytes; anything far larger is not one, and looking up every key in it
-// would only cost time.
-constexpr qint64 kLargestFile = 64 * 1024;
+// A configuration file is two or three kilobytes. Comments and foreign sections may make one larger, but no real
+// file comes near a mebibyte; anything beyond is not a configuration file, and looking up every key in it would
+// only cost time.
+constexpr qint64 kLargestFile = 1024 * 1024;
 
 // Only regular files are opened: a FIFO or a device would block or never end.
 std::optional<ProfileFile> loadProfile(const QString& path) {
@@ -85,6 +86,11 @@ ParameterFileRead ParameterFiles::ReadParameterFile(const QString& path, const Q
     {
         const FlagScope loading(m_state.LoadingValues);
         SetFactoryValues();
+        // Each unit is checked against the unit type as it goes in, and the file holds its type after the units:
+        // the type goes in first, so the units are judged by the type they were saved under.
+        const ParameterDef& conversion = *ParameterCatalogue::find(QStringLiteral("FlowmeterConversionGroup"));
+        m_store.setOptionIndex(
+            conversion.name, profile->readInteger(conversion.section, conversion.key, conversion.readDefault.toInt()));
         for (const FileEntry& entry : FileLayout::entries()) {
             const ParameterDef& def = *entry.parameter;
             if (isDefault && !def.inDefaultFile) {

@@ -19,7 +19,7 @@ QStringList texts(std::initializer_list<const char*> latin1) {
 
 const QString kOfflineR412LP = QStringLiteral("R412-A-LP");
 // The largest file the reader takes.
-constexpr int kLargestFile = 64 * 1024;
+constexpr int kLargestFile = 1024 * 1024;
 
 // The section names of a written file, in order.
 QStringList sectionsOf(const QByteArray& bytes) {
@@ -37,7 +37,8 @@ class ParameterFileTest : public QObject {
 
 private slots:
     void savedConfigurationLoadsBackUnchanged();
-    void unitsOutsideTheFactoryModeFallBackToTheCategoryDefault();
+    void everyConversionModeReadsBackItsUnits_data();
+    void everyConversionModeReadsBackItsUnits();
     void refusedFilesChangeNothing_data();
     void refusedFilesChangeNothing();
     void readsKeysByTheProfileRules_data();
@@ -77,23 +78,48 @@ void ParameterFileTest::savedConfigurationLoadsBackUnchanged() {
     QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
 }
 
-// The total unit is read while the factory mode "Auto volume" is in force, so "lb" becomes "L" and then, under the
-// file's "Auto mass", the mass default "kg".
-void ParameterFileTest::unitsOutsideTheFactoryModeFallBackToTheCategoryDefault() {
-    FilesTestBench bench;
-    bench.select(QStringLiteral("R410-A"));
-    bench.state.LoadingValues = true;
-    bench.pages->setOptionIndex(QStringLiteral("FlowmeterConversionGroup"), 2);
-    bench.pages->setOptionIndex(QStringLiteral("TotalUnitGroup"), 9);
-    bench.state.LoadingValues = false;
-    QCOMPARE(bench.pages->optionIndex(QStringLiteral("TotalUnitGroup")), 9);
+// The units come before the conversion mode in the file; each must still be judged by the mode it was saved under,
+// not by the factory mode in force when it is read.
+void ParameterFileTest::everyConversionModeReadsBackItsUnits_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("totalUnit");
+    QTest::addColumn<int>("flowrateUnit");
+    QTest::addColumn<int>("flowmeterUnit");
+    QTest::newRow("Hand with lb and g") << 0 << 9 << 12 << 5;
+    QTest::newRow("Hand with units without a category") << 0 << 0 << 18 << 1;
+    QTest::newRow("Auto volume") << 1 << 3 << 9 << 6;
+    QTest::newRow("Auto mass with lb") << 2 << 9 << 15 << 9;
+}
 
-    const QString path = bench.path(QStringLiteral("mass.qcf"));
-    QVERIFY(bench.files->WriteParameterFile(path, bench.state.DefaultConfigName, QStringLiteral("="), false));
-    QCOMPARE(bench.files->ReadParameterFile(path, bench.state.DefaultConfigName, false), ParameterFileRead::Loaded);
-    QCOMPARE(bench.pages->optionIndex(QStringLiteral("FlowmeterConversionGroup")), 2);
-    QCOMPARE(bench.pages->optionIndex(QStringLiteral("TotalUnitGroup")), 7);
-    QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
+void ParameterFileTest::everyConversionModeReadsBackItsUnits() {
+    QFETCH(int, mode);
+    QFETCH(int, totalUnit);
+    QFETCH(int, flowrateUnit);
+    QFETCH(int, flowmeterUnit);
+    FilesTestBench saving;
+    saving.select(kOfflineR412LP);
+    applyChangedConfiguration(*saving.pages, saving.state.LoadingValues);
+    saving.state.LoadingValues = true;
+    saving.pages->setOptionIndex(QStringLiteral("FlowmeterConversionGroup"), mode);
+    saving.pages->setOptionIndex(QStringLiteral("TotalUnitGroup"), totalUnit);
+    saving.pages->setOptionIndex(QStringLiteral("FlowrateUnitGroup"), flowrateUnit);
+    saving.pages->setOptionIndex(QStringLiteral("FlowmeterUnitGroup"), flowmeterUnit);
+    saving.state.LoadingValues = false;
+    saving.pages->UpdateValues();
+    const QMap<QString, QString> saved = fileValues(*saving.pages);
+    QCOMPARE(saved.value(QStringLiteral("TotalUnitGroup")), QString::number(totalUnit));
+    QCOMPARE(saved.value(QStringLiteral("FlowrateUnitGroup")), QString::number(flowrateUnit));
+    QCOMPARE(saved.value(QStringLiteral("FlowmeterUnitGroup")), QString::number(flowmeterUnit));
+    const QString path = saving.path(QStringLiteral("units.qcf"));
+    QVERIFY(saving.files->WriteParameterFile(path, saving.state.DefaultConfigName, QStringLiteral("="), false));
+
+    FilesTestBench reading;
+    reading.select(kOfflineR412LP);
+    QCOMPARE(reading.files->ReadParameterFile(path, reading.state.DefaultConfigName, false), ParameterFileRead::Loaded);
+    reading.pages->UpdateValues();
+    QCOMPARE(fileValues(*reading.pages), saved);
+    QCOMPARE(reading.state.ConfirmedConversion, mode);
+    QVERIFY2(reading.problems().isEmpty(), qPrintable(reading.problems()));
 }
 
 void ParameterFileTest::refusedFilesChangeNothing_data() {

@@ -17,6 +17,7 @@ private slots:
     void filesGiveTheSameConfiguration_data();
     void filesGiveTheSameConfiguration();
     void factoryConfigurationOfEveryModel();
+    void refusedDefaultFileAtTheFirstSelection();
     void unknownNamesAreRefused_data();
     void unknownNamesAreRefused();
 
@@ -103,40 +104,52 @@ void StoreContractTest::filesGiveTheSameConfiguration_data() {
     QTest::addColumn<QString>("model");
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<bool>("isDefault");
+    // Option indexes both stores must hold after the read, as "name=index".
+    QTest::addColumn<QStringList>("expected");
 
     const auto golden = [](const char* name) {
         QFile file(QStringLiteral(FILES_GOLDEN_DIR "/") + QString::fromLatin1(name));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
-    QTest::newRow("golden configuration") << "R412-A-LP" << golden("R412-A-LP_s-n0012345.qcf") << false;
-    QTest::newRow("golden default file") << "R410-A" << golden("R410-A_000000_dft.ini") << true;
+    QTest::newRow("golden configuration")
+        << "R412-A-LP" << golden("R412-A-LP_s-n0012345.qcf") << false << QStringList();
+    QTest::newRow("golden default file") << "R410-A" << golden("R410-A_000000_dft.ini") << true << QStringList();
     QTest::newRow("out-of-range values") << "R412-A-LP"
                                          << QByteArray("[TOTAL]\r\nUNIT=99\r\nDECIMALS=99\r\nKFACTORDECIMALS=6\r\n"
                                                        "KFACTOR=3\r\nFACTORX=-4\r\n[FLOWRATE]\r\nUNIT=-1\r\n"
                                                        "PULSES=999\r\nCUTOFF=0\r\n[ANALOG]\r\nFILTER=0\r\n"
                                                        "[LINEARISATION]\r\nFACT1=123456789\r\nFACT2=-5\r\n"
                                                        "FREQ3=abc\r\n[COMMUNICATION]\r\nPROTOCOL=1\r\nDATABITS=1\r\n")
-                                         << false;
-    QTest::newRow("missing keys") << "R410-A" << QByteArray("[DISPLAY]\r\nBRIGHTNESS=2\r\n") << false;
-    QTest::newRow("Hand with mass units") << "R412-A"
-                                          << QByteArray("[TOTAL]\r\nUNIT=9\r\n[FLOWRATE]\r\nUNIT=12\r\n"
-                                                        "[FLOWMETER]\r\nUNITCONVERSION=0\r\nUNIT=0\r\n")
-                                          << false;
+                                         << false << QStringList();
+    QTest::newRow("missing keys") << "R410-A" << QByteArray("[DISPLAY]\r\nBRIGHTNESS=2\r\n") << false << QStringList();
+    QTest::newRow("Hand with mass units")
+        << "R412-A"
+        << QByteArray("[TOTAL]\r\nUNIT=9\r\n[FLOWRATE]\r\nUNIT=12\r\n"
+                      "[FLOWMETER]\r\nUNITCONVERSION=0\r\nUNIT=0\r\n")
+        << false << QStringList{QStringLiteral("TotalUnitGroup=9"), QStringLiteral("FlowrateUnitGroup=12")};
+    QTest::newRow("Auto mass with lb") << "R410-A"
+                                       << QByteArray("[TOTAL]\r\nUNIT=9\r\n[FLOWRATE]\r\nUNIT=15\r\n"
+                                                     "[FLOWMETER]\r\nUNITCONVERSION=2\r\nUNIT=9\r\n")
+                                       << false
+                                       << QStringList{QStringLiteral("TotalUnitGroup=9"),
+                                                      QStringLiteral("FlowrateUnitGroup=15"),
+                                                      QStringLiteral("FlowmeterUnitGroup=9")};
     QTest::newRow("Auto mass with volume units") << "R410-A-LP"
                                                  << QByteArray("[TOTAL]\r\nUNIT=1\r\n[FLOWRATE]\r\nUNIT=15\r\n"
                                                                "[FLOWMETER]\r\nUNITCONVERSION=2\r\nUNIT=3\r\n"
                                                                "[COMMUNICATION]\r\nPROTOCOL=2\r\nDATABITS=1\r\n")
-                                                 << false;
+                                                 << false << QStringList();
     QTest::newRow("bad daily time") << "R410-A-LP"
                                     << QByteArray("[DATALOGGING]\r\nDAILY1=07:30\r\nDAILY2=25:99\r\n"
                                                   "[OTHERS]\r\nTAGNR=42\r\n")
-                                    << false;
+                                    << false << QStringList();
 }
 
 void StoreContractTest::filesGiveTheSameConfiguration() {
     QFETCH(QString, model);
     QFETCH(QByteArray, file);
     QFETCH(bool, isDefault);
+    QFETCH(QStringList, expected);
     Pair pair;
     pair.select(model, isDefault ? 0 : 10203, isDefault ? 0 : 12345);
     QByteArray bytes = file;
@@ -165,6 +178,11 @@ void StoreContractTest::filesGiveTheSameConfiguration() {
     pair.values.UpdateValues();
 
     compareStores(*pair.bench.pages, pair.values);
+    for (const QString& assignment : expected)
+        QCOMPARE(QStringLiteral("%1=%2")
+                     .arg(assignment.section(u'=', 0, 0))
+                     .arg(pair.values.optionIndex(assignment.section(u'=', 0, 0))),
+                 assignment);
     QCOMPARE(pair.valuesState.ConfirmedConversion, pair.bench.state.ConfirmedConversion);
     compareWrittenFiles(pair);
     QVERIFY2(pair.bench.problems().isEmpty(), qPrintable(pair.bench.problems()));
@@ -183,6 +201,19 @@ void StoreContractTest::factoryConfigurationOfEveryModel() {
         compareWrittenFiles(pair);
         QVERIFY2(pair.bench.problems().isEmpty(), qPrintable(pair.bench.problems()));
     }
+}
+
+// The first model selection of a run meets a default file that puts nothing in: both stores still show the refreshed
+// displays and unit choices of the values they hold.
+void StoreContractTest::refusedDefaultFileAtTheFirstSelection() {
+    Pair pair;
+    pair.select(QStringLiteral("R410-A"), 0, 0);
+    pair.bench.writeFile(pair.bench.files->defaultFilePath(pair.bench.state.DefaultConfigName),
+                         "[MODEL]\r\nID=R412-A_000000\r\n");
+    QCOMPARE(pair.bench.files->files().loadDefault(pair.bench.state.DefaultConfigName), ParameterFileRead::Refused);
+    QCOMPARE(pair.valuesFiles.loadDefault(pair.valuesState.DefaultConfigName), ParameterFileRead::Refused);
+    compareStores(*pair.bench.pages, pair.values);
+    QVERIFY2(pair.bench.problems().isEmpty(), qPrintable(pair.bench.problems()));
 }
 
 void StoreContractTest::unknownNamesAreRefused_data() {
