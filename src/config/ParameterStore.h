@@ -47,4 +47,9 @@ public:
 
     // Recomputes every derived display from the values. Returns at once while UpdatingValues is set.
     virtual void UpdateValues() = 0;
+
+    // Ends the operator's entry in progress as if the operator had left the edit: its check runs now. Call it before
+    // the values are saved, exported or written to the instrument, since the operator may have gone on from the
+    // edit straight to another window, which runs no check.
+    virtual void commitPendingEdit() = 0;
 };

@@ -30,6 +30,8 @@ public:
     void setEnabled(const QString& name, bool enabled) override;
     void setDisplayText(const QString& name, const QString& text) override;
     void UpdateValues() override;
+    // Values are taken as they are set; no entry is ever in progress.
+    void commitPendingEdit() override {}
 
 private:
     struct Value {

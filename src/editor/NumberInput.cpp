@@ -1,5 +1,7 @@
 #include "NumberInput.h"
 
+#include "ProfileFile.h"
+
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -9,6 +11,10 @@ namespace {
 qsizetype nonDigits(const QString& text) {
     return std::count_if(text.begin(), text.end(),
                          [](QChar c) { return c < QLatin1Char('0') || c > QLatin1Char('9'); });
+}
+
+qsizetype unstorable(const QString& text) {
+    return std::count_if(text.begin(), text.end(), [](QChar c) { return !profileCanHold(c); });
 }
 
 } // namespace
@@ -23,6 +29,9 @@ QValidator::State EditInputValidator::validate(QString& input, int&) const {
     if (m_programSetting)
         return Acceptable;
     if (m_digitsOnly && nonDigits(input) > nonDigits(m_accepted))
+        return Invalid;
+    // Every edit ends up in 8-bit files; a character they cannot hold would come back as another one.
+    if (unstorable(input) > unstorable(m_accepted))
         return Invalid;
     if (m_maxLength > 0 && input.size() > m_maxLength && input.size() > m_accepted.size())
         return Invalid;

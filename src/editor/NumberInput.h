@@ -4,9 +4,9 @@
 
 class QLineEdit;
 
-// Limits what the operator can put into an edit: at most maxLength characters (0: no limit) and, for number edits,
-// digits only. Text set by the program is never cut or refused; an over-long or non-numeric text from a file can
-// still be shortened or corrected by the operator.
+// Limits what the operator can put into an edit: at most maxLength characters (0: no limit), only characters that
+// the 8-bit configuration files can hold and, for number edits, digits only. Text set by the program is never cut or
+// refused; an over-long or non-numeric text from a file can still be shortened or corrected by the operator.
 class EditInputValidator : public QValidator {
     Q_OBJECT
 

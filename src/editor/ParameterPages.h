@@ -55,6 +55,8 @@ public:
     void showLinearisationRow(int row);
 
     void UpdateValues() override;
+    // Runs the leave check of the edit that has the focus in the pages' window, if it has one.
+    void commitPendingEdit() override;
     // Change handler of the ordinary parameter controls: marks the values as modified (unless UpdatingValues is set)
     // and refreshes.
     void UpdateValuesModified();

@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTabWidget>
 
 void ParameterPages::connectHandlers() {
     const char* const modifiedGroups[] = {
@@ -84,6 +85,13 @@ bool ParameterPages::eventFilter(QObject* watched, QEvent* event) {
             runLeaveCheck(static_cast<QLineEdit*>(watched), check.value());
     }
     return QObject::eventFilter(watched, event);
+}
+
+void ParameterPages::commitPendingEdit() {
+    QWidget* focused = m_pageControl->window()->focusWidget();
+    const auto check = m_leaveChecks.constFind(focused);
+    if (check != m_leaveChecks.constEnd())
+        runLeaveCheck(static_cast<QLineEdit*>(focused), check.value());
 }
 
 void ParameterPages::runLeaveCheck(QLineEdit* sender, LeaveCheck check) {

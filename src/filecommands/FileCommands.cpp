@@ -110,6 +110,7 @@ void ConfigurationFiles::LoadDefaultButtonClick() {
 }
 
 void ConfigurationFiles::SaveDefaultButtonClick() {
+    m_pages.commitPendingEdit();
     const DialogButton answer = m_dialogs.showMessage(MessageRequest{
         .text = QStringLiteral("Save current (offline) configuration as default configuration for this model?\r\n"
                                "This configuration will be loaded after (offline) model selection and restored when "
@@ -140,6 +141,7 @@ void ConfigurationFiles::closeSaveExportDialogs() {
 }
 
 void ConfigurationFiles::SaveConfigButtonClick() {
+    m_pages.commitPendingEdit();
     if (m_state.DeviceMode != -1 && m_state.DeviceMode != 0)
         SaveDialog1.initialName = QStringLiteral("s-n") + QString::number(qint64{m_state.DeviceMode} + 10000000).mid(1);
     QString separator = QStringLiteral("=");

@@ -2,6 +2,7 @@
 
 #include "ConfigurationFiles.h"
 #include "DarizState.h"
+#include "NumberInput.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -60,11 +61,13 @@ TSaveExportForm::TSaveExportForm(QWidget* owner, ConfigurationFiles& files)
     tfCompany = new QLineEdit(gbSaveConfig);
     tfCompany->setObjectName(QStringLiteral("tfCompany"));
     tfCompany->setEnabled(false);
+    installEditInput(tfCompany, 0, false);
     Label3 = new QLabel(QStringLiteral("Device location"), gbSaveConfig);
     Label3->setObjectName(QStringLiteral("Label3"));
     tfLocation = new QLineEdit(gbSaveConfig);
     tfLocation->setObjectName(QStringLiteral("tfLocation"));
     tfLocation->setEnabled(false);
+    installEditInput(tfLocation, 0, false);
     Button1 = new QPushButton(QStringLiteral("Save configuration"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setAutoDefault(false);

@@ -64,5 +64,5 @@ bool ParameterFiles::WriteParameterFile(const QString& path, const QString& name
         }
     }
     writer.addLine();
-    return writer.save(path, errorText);
+    return writer.save(path, errorText, m_environment.flush);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DefaultFileLocation.h"
+#include "ProfileFile.h"
 
 #include <QDateTime>
 #include <QString>
@@ -35,6 +36,8 @@ public:
         std::function<QString()> versionText{};
         // The local date and time; the system clock when not given.
         std::function<QDateTime()> now{};
+        // How written files are flushed to the storage.
+        StorageFlush flush{};
     };
 
     // Default files beside the program (user configuration folder as fallback), the system clock.

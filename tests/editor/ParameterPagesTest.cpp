@@ -4,6 +4,7 @@
 #include "OptionGroup.h"
 #include "ParameterCatalogue.h"
 #include "ScriptedOperatorDialogs.h"
+#include "TypeText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -407,6 +408,35 @@ private slots:
         QLineEdit* address = edit(QStringLiteral("CommunicAddressEdit"));
         QTest::keyClicks(address, QStringLiteral("a1"));
         QCOMPARE(address->text(), QStringLiteral("a1"));
+    }
+
+    // Files are 8-bit: a character they cannot hold is refused as it is typed or pasted, never replaced when saved.
+    void editsRefuseCharactersTheFilesCannotHold_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("password") << "OthersPasswordEdit" << QStringLiteral("€ä1") << QString() << QStringLiteral("ä1");
+        QTest::newRow("address") << "CommunicAddressEdit" << QStringLiteral("Łódź") << QString()
+                                 << QStringLiteral("ód");
+        QTest::newRow("paste with one such character")
+            << "CommDelayEdit" << QStringLiteral("1") << QStringLiteral("5€") << QStringLiteral("1");
+        QTest::newRow("paste of 8-bit text")
+            << "CommDelayEdit" << QStringLiteral("1") << QStringLiteral("5µ³") << QStringLiteral("15µ³");
+    }
+    void editsRefuseCharactersTheFilesCannotHold() {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(QString, pasted);
+        QFETCH(QString, kept);
+        QLineEdit* target = edit(name);
+        target->clear();
+        typeText(target, typed);
+        if (!pasted.isEmpty()) {
+            QApplication::clipboard()->setText(pasted);
+            target->paste();
+        }
+        QCOMPARE(m_pages->text(name), kept);
     }
 
     void passwordIsMaskedUntilRevealed() {

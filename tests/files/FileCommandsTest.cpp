@@ -2,7 +2,10 @@
 #include "FilesTestBench.h"
 #include "PageValues.h"
 #include "SaveExportForm.h"
+#include "TypeText.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -62,6 +65,10 @@ private slots:
     void cancelledSaveWritesNothing();
     void exportedCompanyStaysForLaterFiles();
     void failedSaveKeepsTheOldFileAndSaysWhy();
+    void failedFlushKeepsTheOldFileAndSaysWhy();
+    void pendingEditIsCheckedBeforeSaving_data();
+    void pendingEditIsCheckedBeforeSaving();
+    void companyAndLocationRefuseCharactersTheFilesCannotHold();
 };
 
 void FileCommandsTest::loadConfigReportsTheOutcome_data() {
@@ -254,6 +261,136 @@ void FileCommandsTest::failedSaveKeepsTheOldFileAndSaysWhy() {
 
     bench.files->SaveConfigButtonClick();
     QVERIFY(QFileInfo(target + QStringLiteral("/inside")).isDir());
+    QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
+}
+
+// The disk takes the write but refuses to flush it, as a failing disk does with EIO.
+void FileCommandsTest::failedFlushKeepsTheOldFileAndSaysWhy() {
+    FilesTestBench bench(StorageFlush{.flushData = [](int) {
+        errno = EIO;
+        return -1;
+    }});
+    bench.select(QStringLiteral("R410-A"));
+    const QString target = bench.path(QStringLiteral("kept.qcf"));
+    bench.writeFile(target, "old contents\r\n");
+    bench.dialogs.expectFileDialog(saveRequest(QStringLiteral("qcf"),
+                                               QStringLiteral("Configuration (*.qcf)|*.qcf|All files (*.*)|*.*"),
+                                               QString()),
+                                   chosen(target));
+    bench.dialogs.expectMessage(
+        FilesTestBench::plainMessage(QStringLiteral("Unable to save configuration.\r\nThe data could not be flushed "
+                                                    "to the disk: ") +
+                                     QString::fromLocal8Bit(strerror(EIO))),
+        DialogButton::Ok);
+
+    bench.files->SaveConfigButtonClick();
+    QCOMPARE(bench.readFile(target), QByteArray("old contents\r\n"));
+    QCOMPARE(QDir(bench.dir.path()).entryList({QStringLiteral("kept*")}, QDir::Files), QStringList{"kept.qcf"});
+    QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
+}
+
+// The operator types into an edit and goes on straight to the save/export dialog: another window, so the edit's
+// leave check has not run. The save runs it first, and the file holds only values the check accepts.
+void FileCommandsTest::pendingEditIsCheckedBeforeSaving_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("checked");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("asDefault");
+    QTest::newRow("pulses above 255") << "FlowratePulsesEdit"
+                                      << "300"
+                                      << "255"
+                                      << "FLOWRATE"
+                                      << "PULSES" << false;
+    QTest::newRow("empty K-factor") << "TotalKFactorEdit"
+                                    << ""
+                                    << "1"
+                                    << "TOTAL"
+                                    << "KFACTOR" << false;
+    QTest::newRow("empty linearisation frequency") << "FrequencyEdit3"
+                                                   << ""
+                                                   << "0"
+                                                   << "LINEARISATION"
+                                                   << "FREQ3" << false;
+    QTest::newRow("pulse width 0 saved as default") << "PulseWidthEdit"
+                                                    << "0"
+                                                    << "1"
+                                                    << "PULSE"
+                                                    << "WIDTH" << true;
+}
+
+void FileCommandsTest::pendingEditIsCheckedBeforeSaving() {
+    QFETCH(QString, edit);
+    QFETCH(QString, typed);
+    QFETCH(QString, checked);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(bool, asDefault);
+    FilesTestBench bench;
+    bench.select(QStringLiteral("R412-A"));
+    auto* target = qobject_cast<QLineEdit*>(bench.pages->control(edit));
+    QVERIFY(target);
+    target->setFocus();
+    QCOMPARE(bench.pageControl->focusWidget(), target);
+    target->setText(typed);
+
+    QString path = bench.files->defaultFilePath(bench.state.DefaultConfigName);
+    if (asDefault) {
+        bench.dialogs.expectMessage(
+            MessageRequest{.text = QStringLiteral("Save current (offline) configuration as default configuration for "
+                                                  "this model?\r\nThis configuration will be loaded after (offline) "
+                                                  "model selection and restored when you press the \"Default "
+                                                  "Config.\" button."),
+                           .caption = QStringLiteral("Default configuration"),
+                           .icon = DialogIcon::Question,
+                           .buttons = DialogButton::Yes | DialogButton::No},
+            DialogButton::Yes);
+        bench.dialogs.expectMessage(
+            FilesTestBench::plainMessage(QStringLiteral("Saved new default configuration for this model.")),
+            DialogButton::Ok);
+        bench.files->SaveDefaultButtonClick();
+    } else {
+        path = bench.path(QStringLiteral("pending.qcf"));
+        bench.dialogs.expectFileDialog(saveRequest(QStringLiteral("qcf"),
+                                                   QStringLiteral("Rurodar Configuration (*.qcf)|*.qcf|Any file "
+                                                                  "(*.*)|*.*"),
+                                                   QStringLiteral("*.qcf")),
+                                       chosen(path));
+        bench.dialogs.expectMessage(FilesTestBench::plainMessage(QStringLiteral("Saved configuration.")),
+                                    DialogButton::Ok);
+        openSaveExportForm(bench)->Button1->click();
+    }
+
+    QCOMPARE(target->text(), checked);
+    QCOMPARE(ProfileFile::fromBytes(bench.readFile(path)).readString(section, key, QStringLiteral("missing")), checked);
+    QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
+}
+
+// Files are 8-bit: what they cannot hold is refused in the dialog's edits, not replaced in the written file.
+void FileCommandsTest::companyAndLocationRefuseCharactersTheFilesCannotHold() {
+    FilesTestBench bench;
+    bench.select(QStringLiteral("R410-A"));
+    const QString path = bench.path(QStringLiteral("export.csv"));
+    bench.dialogs.expectFileDialog(saveRequest(QStringLiteral("csv"),
+                                               QStringLiteral("Comma separated (*.csv)|*.csv|Any file (*.*)|*.*"),
+                                               QStringLiteral("*.csv")),
+                                   chosen(path));
+    bench.dialogs.expectMessage(FilesTestBench::plainMessage(QStringLiteral("Saved configuration.")), DialogButton::Ok);
+
+    TSaveExportForm* form = openSaveExportForm(bench);
+    form->rbExportCSV->click();
+    typeText(form->tfCompany, QStringLiteral("Łódź Müller €"));
+    QApplication::clipboard()->setText(QStringLiteral("Hala 3 – Łódź"));
+    form->tfLocation->paste();
+    QApplication::clipboard()->setText(QStringLiteral("Halle 3 Süd"));
+    form->tfLocation->paste();
+    QCOMPARE(form->tfCompany->text(), QStringLiteral("ód Müller "));
+    QCOMPARE(form->tfLocation->text(), QStringLiteral("Halle 3 Süd"));
+    form->Button1->click();
+
+    QVERIFY(QString::fromLatin1(bench.readFile(path))
+                .startsWith(QStringLiteral("Company name: ód Müller \r\nDevice location: Halle 3 Süd\r\n")));
     QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
 }
 

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QGuiApplication>
 
-FilesTestBench::FilesTestBench() {
+FilesTestBench::FilesTestBench(StorageFlush flush) {
     programFolder = dir.filePath(QStringLiteral("program"));
     userFolder = dir.filePath(QStringLiteral("user/config"));
     settingsFile = dir.filePath(QStringLiteral("program/duzozar.ini"));
@@ -24,10 +24,8 @@ FilesTestBench::FilesTestBench() {
         ConfigurationFiles::Environment{.defaults = DefaultFileLocation(programFolder, userFolder),
                                         .settingsFilePath = settingsFile,
                                         .versionText = [] { return versionText(); },
-                                        .now =
-                                            [] {
-                                                return fixedNow();
-                                            }});
+                                        .now = [] { return fixedNow(); },
+                                        .flush = flush});
 }
 
 QDateTime FilesTestBench::fixedNow() {

@@ -13,7 +13,8 @@
 // folders and the settings file in a temporary folder and a clock that always reads 2015-08-11 14:07:09.
 class FilesTestBench {
 public:
-    FilesTestBench();
+    // flush: how the files' saves flush to the storage (the system's calls unless a test makes them fail).
+    explicit FilesTestBench(StorageFlush flush = {});
 
     static QDateTime fixedNow();
     static QString versionText();
