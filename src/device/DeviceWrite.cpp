@@ -275,6 +275,8 @@ void DeviceOperations::UploadButtonClick() {
             MessageRequest{.text = text, .caption = kCaption, .icon = DialogIcon::Error, .buttons = DialogButton::Ok});
     };
 
+    // An entry still in progress is checked now, so what is written is what the checks allowed.
+    m_context.store.commitPendingEdit();
     const DialogButton answer = dialogs.showMessage(
         MessageRequest{.text = QStringLiteral("This will change the configuration in the device.\r\n\r\nDo you want to "
                                               "continue?"),

@@ -157,8 +157,15 @@ void LogdataFormTest::openReadCancelAndCloseWithAnUnsavedReadout() {
         log.btnReadData->click();
         QStringList lines = memoLines(log);
         const QString readEnd = endText(lines);
-        QStringList expected{QStringLiteral("Readout of Daily for s/n 0001234 at ") + readEnd.right(19),
-                             QStringLiteral("There are 5 records in this list."), kRule,
+        // The readout may cross a second: its start lies at most a few seconds before its end.
+        const QString startPrefix = QStringLiteral("Readout of Daily for s/n 0001234 at ");
+        QVERIFY(lines.value(0).startsWith(startPrefix));
+        const auto stamp = [](const QString& text) {
+            return QDateTime::fromString(text.right(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        };
+        const qint64 readSeconds = stamp(lines.value(0)).secsTo(stamp(readEnd));
+        QVERIFY2(readSeconds >= 0 && readSeconds <= 5, qPrintable(lines.value(0) + u'/' + readEnd));
+        QStringList expected{lines.value(0), QStringLiteral("There are 5 records in this list."), kRule,
                              QStringLiteral("## read;") + kHeader};
         const std::vector<QByteArray> records = sim::generateLogRecords(5);
         for (int i = 0; i < 5; ++i)

@@ -285,7 +285,7 @@ void FileCommandsTest::failedFlushKeepsTheOldFileAndSaysWhy() {
 
     bench.files->SaveConfigButtonClick();
     QCOMPARE(bench.readFile(target), QByteArray("old contents\r\n"));
-    QCOMPARE(QDir(bench.dir.path()).entryList({QStringLiteral("kept*")}, QDir::Files), QStringList{"kept.qcf"});
+    QCOMPARE(QDir(bench.dir.path()).entryList({QStringLiteral("kept*")}, QDir::Files), QStringList{QStringLiteral("kept.qcf")});
     QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
 }
 
