@@ -23,13 +23,15 @@ const QString kUseLocalTime = QStringLiteral("Use local time");
 } // namespace
 
 void DeviceOperations::RestartButtonClick() {
+    m_outcome = Outcome::Failed;
     if (m_context.link.portNumber() == 0)
         return;
     const Running running(*this);
     TransferView& view = m_context.view;
     view.setWindowEnabled(false);
     view.setStatusText(1, QStringLiteral(" Status: restarting device..."));
-    if (RegisterAccess::write(m_context, kRestartRegister, 2, kRestartKey)) {
+    const bool sent = RegisterAccess::write(m_context, kRestartRegister, 2, kRestartKey);
+    if (sent) {
         // The window keeps painting while the instrument restarts; it stays disabled, so it takes no input.
         QEventLoop wait;
         QTimer::singleShot(kRestartWaitMs, &wait, &QEventLoop::quit);
@@ -43,7 +45,9 @@ void DeviceOperations::RestartButtonClick() {
                            .icon = DialogIcon::None,
                            .buttons = DialogButton::Ok});
     }
-    IdentifyDevice();
+    // A restart command that did not go through fails the operation even when the instrument is identified again.
+    if (!IdentifyDevice() || !sent)
+        m_outcome = Outcome::Failed;
 }
 
 void DeviceOperations::btnUpdateTimeClick() {

@@ -44,6 +44,16 @@ public:
     // The report of the latest read or write that had a failed item; empty when none had.
     const QString& lastReportPath() const { return m_lastReportPath; }
 
+    // How the latest operation ended, for callers that have no message box to look at (the command-line tool).
+    enum class Outcome {
+        Done,
+        // A transaction or an item failed, the instrument did not answer, or the operator declined.
+        Failed,
+        // Another instrument than the identified one answered the identity check.
+        OtherInstrument,
+    };
+    Outcome lastOutcome() const { return m_outcome; }
+
 private:
     // Counts an operation as running for its whole scope; the last one to end calls the idle callback.
     class Running {
@@ -84,4 +94,5 @@ private:
     int m_running = 0;
     std::function<void()> m_onIdle;
     QString m_lastReportPath;
+    Outcome m_outcome = Outcome::Failed;
 };

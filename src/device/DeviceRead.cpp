@@ -124,6 +124,7 @@ DeviceOperations::ItemOutcome DeviceOperations::readLinearisationTable(TransferR
 
 void DeviceOperations::DownloadButtonClick() {
     const Running running(*this);
+    m_outcome = Outcome::Failed;
     TDarizState& state = m_context.state;
     TransferView& view = m_context.view;
     state.UpdatingValues = true;
@@ -198,6 +199,7 @@ void DeviceOperations::DownloadButtonClick() {
     outcome = outcome && readRuntimeAtEnd();
 
     if (outcome) {
+        m_outcome = Outcome::Done;
         view.setStatusText(1, QStringLiteral(" Status: values were read correctly from the device."));
         m_context.dialogs.showMessage(MessageRequest{.text = QStringLiteral("Read out all values correctly."),
                                                      .caption = kCaption,

@@ -261,6 +261,7 @@ bool WriteRun::writeAll() {
 
 void DeviceOperations::UploadButtonClick() {
     const Running running(*this);
+    m_outcome = Outcome::Failed;
     TDarizState& state = m_context.state;
     TransferView& view = m_context.view;
     OperatorDialogs& dialogs = m_context.dialogs;
@@ -301,6 +302,7 @@ void DeviceOperations::UploadButtonClick() {
         WriteRun run(m_context, report, m_reports.now);
         const bool outcome = run.writeAll() && readRuntimeAtEnd() && !run.tableFailed();
         if (outcome) {
+            m_outcome = Outcome::Done;
             view.setStatusText(1, QStringLiteral(" Status: values were written correctly to the device."));
             dialogs.showMessage(MessageRequest{.text = QStringLiteral("Written all values correctly."),
                                                .caption = kCaption,

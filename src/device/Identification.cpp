@@ -43,6 +43,7 @@ void DeviceOperations::ConnectButtonClick() {
 }
 
 bool DeviceOperations::IdentifyDevice() {
+    m_outcome = Outcome::Failed;
     TDarizState& state = m_context.state;
     TransferView& view = m_context.view;
     view.SelectModel(QString(), 0);
@@ -93,10 +94,12 @@ bool DeviceOperations::IdentifyDevice() {
                            .caption = kCaption,
                            .icon = DialogIcon::Information,
                            .buttons = DialogButton::Yes | DialogButton::No});
-        if (answer == DialogButton::Yes)
+        if (answer == DialogButton::Yes) {
             DownloadButtonClick();
-        else
+        } else {
+            m_outcome = Outcome::Done;
             view.focusButton(QStringLiteral("DownloadButton"));
+        }
         return true;
     }
 

@@ -22,6 +22,8 @@ bool DeviceOperations::sameInstrumentFor(const IdentityCheck& check) {
     const RuntimeReadout::Instrument instrument = RuntimeReadout::CheckSameInstrument(m_context, &found);
     if (instrument == RuntimeReadout::Instrument::Same)
         return true;
+    if (instrument == RuntimeReadout::Instrument::Different)
+        m_outcome = Outcome::OtherInstrument;
     const bool silent = instrument == RuntimeReadout::Instrument::NoAnswer;
     RuntimeReadout::showCheckFailure(m_context, instrument, found,
                                      silent && !check.noAnswerTitle.isEmpty() ? check.noAnswerTitle : check.title);
@@ -42,6 +44,7 @@ bool DeviceOperations::readRuntimeAtEnd() {
 }
 
 void DeviceOperations::RefeshButtonClick() {
+    m_outcome = Outcome::Failed;
     if (m_context.state.DeviceMode == -1)
         return;
     const Running running(*this);
@@ -53,6 +56,7 @@ void DeviceOperations::RefeshButtonClick() {
     }
     m_context.view.setStatusText(1, QStringLiteral(" Status: refreshing operator values..."));
     if (RuntimeReadout::ReadRuntimeValues(m_context)) {
+        m_outcome = Outcome::Done;
         m_context.view.setStatusText(1,
                                      QStringLiteral(" Status: operator values were read correctly from the device."));
     } else {
@@ -68,6 +72,7 @@ void DeviceOperations::RefeshButtonClick() {
 }
 
 void DeviceOperations::ClearTotalButtonClick() {
+    m_outcome = Outcome::Failed;
     if (m_context.state.DeviceMode == -1)
         return;
     const Running running(*this);
@@ -79,6 +84,7 @@ void DeviceOperations::ClearTotalButtonClick() {
     }
     m_context.view.setStatusText(1, QStringLiteral(" Status: clearing total..."));
     if (RegisterAccess::write(m_context, kTotalRegister, 6, 0)) {
+        m_outcome = Outcome::Done;
         m_context.store.setDisplayText(
             QStringLiteral("TotalValueLabel"),
             insertDecimalPoint(QStringLiteral("0"), m_context.store.optionIndex(QStringLiteral("TotalDecimalsGroup")),

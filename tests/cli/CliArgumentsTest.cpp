@@ -16,20 +16,24 @@ struct BadArguments {
 
 class CliArguments : public testing::TestWithParam<BadArguments> {};
 
-TEST_P(CliArguments, AreRefusedWithUsageAndCode64) {
+TEST_P(CliArguments, AreRefusedWithUsageAndCode1) {
     const CliRun run = runCli(words(GetParam().arguments));
-    EXPECT_EQ(run.exitCode, 64);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.errors.contains(QString::fromLatin1(GetParam().complaint))) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral("duzozar-cli [options] read|write"))) << run.errors.toStdString();
     EXPECT_TRUE(run.output.isEmpty());
 }
 
+const char* const kNoCommand =
+    "the first argument must be one of "
+    "read|write|identify|read-config|write-config|export|runtime|clear-total|restart|log|scan";
+
 const BadArguments badArguments[] = {
-    {"", "the first argument must be read or write"},
-    {"erase --port COM1 --register 2 --bytes 2", "the first argument must be read or write"},
+    {"", kNoCommand},
+    {"erase --port COM1 --register 2 --bytes 2", kNoCommand},
     {"read --port COM1 --bytes 2", "--register is required"},
     {"read --port COM1 --register 2", "--bytes is required"},
-    {"read write --port COM1 --register 2 --bytes 2", "the first argument must be read or write"},
+    {"read write --port COM1 --register 2 --bytes 2", "read takes no file"},
     {"read --port COM0 --register 2 --bytes 2", "--port must be COM1..COM255"},
     {"read --port ttyS0 --register 2 --bytes 2", "--port must be COM1..COM255"},
     {"read --port COM1 --register 65536 --bytes 2", "--register must be a number from 0 to 65535"},
@@ -47,6 +51,17 @@ const BadArguments badArguments[] = {
     {"read --port COM1 --register 2 --bytes 2 --tries 0", "--tries must be a number from 1 to 10"},
     {"read --port COM1 --register 2 --bytes 2 --timeout", "Missing value after '--timeout'"},
     {"read --port COM1 --register 2 --bytes 2 --verbose", "Unknown option 'verbose'"},
+    {"read-config --port COM1", "read-config needs a file"},
+    {"write-config a.qcf b.qcf --port COM1", "write-config takes one file"},
+    {"export config.qcf --port COM1", "export needs a file ending in .txt or .csv"},
+    {"log --port COM1", "log needs --list"},
+    {"identify --port COM1 --list Daily", "--list is not an option of identify"},
+    {"identify --port COM1 --register 2", "--register is not an option of identify"},
+    {"read-config a.qcf --port COM1 --on-error retry", "--on-error must be one of stop|continue"},
+    {"scan --port COM1 --addresses 0-5", "--addresses must be A or A-B with 1 <= A <= B <= 247"},
+    {"scan --port COM1 --addresses 9-5", "--addresses must be A or A-B with 1 <= A <= B <= 247"},
+    {"scan --port COM1 --bauds 9600,300", "--bauds must list speeds of"},
+    {"scan --port COM1 --protocols rtu,tcp", "--protocols must list rtu and/or ascii"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Probe, CliArguments, testing::ValuesIn(badArguments));
@@ -56,7 +71,10 @@ TEST(CliHelp, HelpAndVersionSucceedOnStandardOutput) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.output.startsWith(QStringLiteral("Usage: "))) << help.output.toStdString();
     EXPECT_TRUE(help.output.contains(QStringLiteral("duzozar-cli [options] read|write"))) << help.output.toStdString();
-    for (const char* option : {"--port", "--register", "--bytes", "--value", "--settings", "--trace", "--version"})
+    for (const char* option :
+         {"--port", "--register", "--bytes", "--value", "--settings", "--trace", "--version", "--json", "--on-error",
+          "--list", "--bauds", "read-config FILE", "write-config FILE", "export FILE", "clear-total", "restart",
+          "log [FILE]", "scan", "Exit codes: 0 success, 1 bad arguments"})
         EXPECT_TRUE(help.output.contains(QLatin1String(option))) << option;
     EXPECT_TRUE(help.errors.isEmpty()) << help.errors.toStdString();
 

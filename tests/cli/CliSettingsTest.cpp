@@ -72,6 +72,17 @@ TEST_F(CliSettings, ThePortAndLineSettingsNotGivenAreTheFilesOwn) {
               QStringLiteral("duzozar-cli: COM1 (%1): Last Result: Response Timed Out\n").arg(link()).toStdString());
 }
 
+TEST_F(CliSettings, IdentifiesTheInstrumentOnThePortOfTheSettingsFile) {
+    startSimulator();
+    const CliRun run = runCli({QStringLiteral("identify"), QStringLiteral("--json"), QStringLiteral("--settings"),
+                               settingsFile(portsSection() + "[Modbus]\r\nPort=COM1\r\n"), QStringLiteral("--defaults"),
+                               m_dir.path()});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.output.toStdString(),
+              R"({"address":1,"firmwareVersion":"03:01:05","model":"R410-A","serialNumber":"1234567"})"
+              "\n");
+}
+
 TEST_F(CliSettings, RefusalsNameTheFileOrTheDevice) {
     const QString gone = m_dir.filePath(QStringLiteral("gone"));
     const struct {
@@ -79,16 +90,16 @@ TEST_F(CliSettings, RefusalsNameTheFileOrTheDevice) {
         int exitCode;
         QString errors;
     } cases[] = {
-        {serialNumberRead(m_dir.filePath(QStringLiteral("missing.ini"))), 64,
+        {serialNumberRead(m_dir.filePath(QStringLiteral("missing.ini"))), 1,
          QStringLiteral("duzozar-cli: cannot read the settings file %1: No such file or directory\n")
              .arg(m_dir.filePath(QStringLiteral("missing.ini")))},
-        {serialNumberRead(settingsFile("[Ports]\r\nCOM1=" + QFile::encodeName(gone) + "\r\n")), 64,
+        {serialNumberRead(settingsFile("[Ports]\r\nCOM1=" + QFile::encodeName(gone) + "\r\n")), 1,
          QStringLiteral("duzozar-cli: --port is required: the settings file %1 names no port\n")
              .arg(m_dir.filePath(QStringLiteral("duzozar.ini")))},
         {serialNumberRead(settingsFile("[Ports]\r\nCOM1=" + QFile::encodeName(gone) + "\r\n[Modbus]\r\nPort=COM1\r\n",
                                        QStringLiteral("gone.ini"))),
          2, QStringLiteral("duzozar-cli: cannot open COM1 (%1): No such device\n").arg(gone)},
-        {serialNumberRead(m_dir.path()), 64,
+        {serialNumberRead(m_dir.path()), 1,
          QStringLiteral("duzozar-cli: cannot read the settings file %1: not a regular file\n").arg(m_dir.path())},
     };
     for (const auto& c : cases) {

@@ -8,42 +8,13 @@ std::ostream& operator<<(std::ostream& out, const Request& request) {
                << request.address;
 }
 
-void LinkFollow::SetSpeed(int index) {
-    calls.append(QStringLiteral("speed %1").arg(index));
-    if (!locked)
-        link->SetBaudIndex(index);
-}
-
-void LinkFollow::SetProtocol(bool rtu) {
-    calls.append(QStringLiteral("rtu %1").arg(rtu));
-    if (!locked)
-        link->Protocol = rtu ? ModbusProtocolRtu : ModbusProtocolAscii;
-}
-
-void LinkFollow::SetDataBits(int code) {
-    calls.append(QStringLiteral("databits %1").arg(code));
-    if (!locked)
-        link->SetDataBits(code);
-}
-
-void LinkFollow::SetParity(int code) {
-    calls.append(QStringLiteral("parity %1").arg(code));
-    if (!locked)
-        link->SetParity(code);
-}
-
-void LinkFollow::SetBusAddress(int address) {
-    calls.append(QStringLiteral("address %1").arg(address));
-    if (address != 0)
-        busAddress = static_cast<std::uint8_t>(address);
-}
-
 DeviceTestBench::DeviceTestBench(Options options) {
     sim::SimulatorConfig config;
     config.instrument.model = *sim::SimModel::parse(options.model);
     config.instrument.serial = options.serial;
     config.instrument.version = options.version;
     config.instrument.line.address = options.address;
+    config.instrument.line.speedIndex = options.speedIndex;
     if (options.logLists)
         config.instrument.logLists = std::move(*options.logLists);
     follow.busAddress = options.address;
@@ -60,7 +31,7 @@ DeviceTestBench::DeviceTestBench(Options options) {
     link = std::make_unique<TModThread>(dialogs, SerialPortResolver({{1, simulator->portPath()}}));
     link->Protocol = ModbusProtocolRtu;
     link->Tries = 1;
-    if (!link->OpenPort(1, 3, 0, 0, 0) || !link->SetResponseTimeOut(options.responseTimeOutMs))
+    if (!link->OpenPort(1, options.speedIndex, 0, 0, 0) || !link->SetResponseTimeOut(options.responseTimeOutMs))
         throw std::runtime_error("the link did not open the simulator's port");
     follow.link = link.get();
 

@@ -3,8 +3,8 @@
 #include "DarizState.h"
 #include "DeviceContext.h"
 #include "DeviceOperations.h"
-#include "FollowInstrument.h"
 #include "HeadlessTransferView.h"
+#include "LinkFollow.h"
 #include "ModThread.h"
 #include "ParameterFiles.h"
 #include "ParameterValues.h"
@@ -16,27 +16,6 @@
 #include <mutex>
 #include <optional>
 #include <vector>
-
-// The link follows the instrument as the port setup does: it records each call and really switches the bench's link
-// and bus address. locked stands for "Lock settings": the line settings stay, the bus address still follows.
-class LinkFollow : public FollowInstrument {
-public:
-    void SetSpeed(int index) override;
-    void SetProtocol(bool rtu) override;
-    void SetDataBits(int code) override;
-    void SetParity(int code) override;
-    void SetBusAddress(int address) override;
-    void SetTries(int tries) override { m_tries = tries; }
-    int GetTries() const override { return m_tries; }
-
-    TModThread* link = nullptr;
-    std::uint8_t busAddress = 1;
-    bool locked = false;
-    QStringList calls;
-
-private:
-    int m_tries = 1;
-};
 
 // One request as the instrument saw it.
 struct Request {
@@ -63,6 +42,8 @@ public:
         int restartMs = 1500;
         // The instrument's bus address, which the operations also address.
         std::uint8_t address = 1;
+        // The line speed of instrument and link, an index of the port setup's speed list (3: 9600).
+        int speedIndex = 3;
         // The instrument's data-log lists (the simulator's own when none are given).
         std::optional<std::vector<sim::LogList>> logLists{};
     };

@@ -1,0 +1,319 @@
+// duzozar-cli's instrument commands in-process against the simulated instrument: the files and readout texts they
+// write compared byte for byte with those of the window's code on the same instrument, the requests the instrument
+// saw compared one by one, and the exit codes of the failures.
+#include "CliBench.h"
+#include "LogListScan.h"
+#include "LogReadout.h"
+#include "LogReadoutTexts.h"
+#include "LogWindowOpening.h"
+#include "ParameterCatalogue.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList words(const QString& text) {
+    return text.split(u' ', Qt::SkipEmptyParts);
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QString golden() {
+    return QStringLiteral(DUZOZAR_CLI_GOLDEN_DIR "/R412-A-LP_030105.qcf");
+}
+
+TEST(CliReadConfig, SavesWhatTheWindowSavesAfterTheSameRequestsForEveryModel) {
+    for (const char* model : {"R410-A", "R412-A", "R410-A-LP", "R412-A-LP"}) {
+        SCOPED_TRACE(model);
+        DeviceTestBench window({.model = QString::fromLatin1(model), .speedIndex = 6});
+        const QString windowFile = window.dir.filePath(QStringLiteral("window.qcf"));
+        const QByteArray expected = windowReadAndSave(window, QString::fromLatin1(model), 1234, windowFile);
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(window.problems(), QString());
+
+        CliBench cli({.model = QString::fromLatin1(model)});
+        const QString file = cli.path(QStringLiteral("read.qcf"));
+        const CliResult result = cli.run({QStringLiteral("read-config"), file});
+        EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
+        EXPECT_EQ(fileBytes(file).toStdString(), expected.toStdString());
+        EXPECT_EQ(cli.requests(), window.requests());
+    }
+}
+
+TEST(CliExport, WritesTheWindowsExportsWithCompanyAndLocation) {
+    const struct {
+        const char* file;
+        QString separator;
+    } cases[] = {{"config.txt", QStringLiteral("\t")}, {"config.csv", QStringLiteral(";")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        DeviceTestBench window({.speedIndex = 6});
+        window.state.CompanyName = QStringLiteral("Acme Meters");
+        window.state.DeviceLocation = QStringLiteral("Hall 3");
+        const QString windowFile = window.dir.filePath(QString::fromLatin1(c.file));
+        const QByteArray expected =
+            windowReadAndSave(window, QStringLiteral("R412-A-LP"), 1234, windowFile, c.separator);
+
+        CliBench cli;
+        const QString file = cli.path(QString::fromLatin1(c.file));
+        const CliResult result =
+            cli.run({QStringLiteral("export"), file, QStringLiteral("--company"), QStringLiteral("Acme Meters"),
+                     QStringLiteral("--location"), QStringLiteral("Hall 3")});
+        EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
+        EXPECT_EQ(fileBytes(file).toStdString(), expected.toStdString());
+    }
+}
+
+TEST(CliWriteConfig, AGoldenFileWrittenIsReadBackAsTheSameFile) {
+    CliBench cli;
+    const CliResult written = cli.run({QStringLiteral("write-config"), golden()});
+    EXPECT_EQ(written.exitCode, 0) << written.errors.toStdString();
+    EXPECT_TRUE(written.output.contains("differences: 0\n")) << written.output.toStdString();
+    // Another instrument's configuration before: the write changed it.
+    EXPECT_TRUE(cli.requests().size() > 100);
+
+    const QString file = cli.path(QStringLiteral("read.qcf"));
+    const CliResult read = cli.run({QStringLiteral("read-config"), file});
+    EXPECT_EQ(read.exitCode, 0) << read.errors.toStdString();
+    EXPECT_EQ(fileBytes(file).toStdString(), fileBytes(golden()).toStdString());
+}
+
+TEST(CliWriteConfig, FollowsTheInstrumentToItsNewBusAddressMidWrite) {
+    CliBench cli;
+    QByteArray moved = fileBytes(golden());
+    moved.replace("ADDRESS        =1\r\n", "ADDRESS        =7\r\n");
+    const QString file = cli.path(QStringLiteral("moved.qcf"));
+    ASSERT_TRUE(writeFile(file, moved));
+
+    const CliResult result = cli.run({QStringLiteral("write-config"), file});
+    EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
+    EXPECT_TRUE(result.followed.contains(QStringLiteral("address 7"))) << result.followed.join(u',').toStdString();
+    EXPECT_TRUE(result.output.contains("address: 7\n")) << result.output.toStdString();
+    const std::vector<Request> requests = cli.requests();
+    const int addressRegister = ParameterCatalogue::find(QStringLiteral("CommunicAddressEdit"))->registerAddress;
+    const auto change = std::find_if(requests.begin(), requests.end(),
+                                     [&](const Request& r) { return r.function == 16 && r.reg == addressRegister; });
+    ASSERT_NE(change, requests.end());
+    EXPECT_EQ(change->address, 1);
+    EXPECT_TRUE(std::all_of(requests.begin(), change, [](const Request& r) { return r.address == 1; }));
+    // Everything after it, the rest of the write and the whole read back, goes to the new address.
+    EXPECT_TRUE(std::next(change) != requests.end());
+    EXPECT_TRUE(std::all_of(std::next(change), requests.end(), [](const Request& r) { return r.address == 7; }));
+
+    const QString read = cli.path(QStringLiteral("read.qcf"));
+    EXPECT_EQ(cli.run({QStringLiteral("read-config"), read, QStringLiteral("--address"), QStringLiteral("7")}).exitCode,
+              0);
+    EXPECT_EQ(fileBytes(read).toStdString(), moved.toStdString());
+}
+
+TEST(CliWriteConfig, AFailedItemIsReportedAndOnErrorDecidesWhetherTheWriteGoesOn) {
+    const int unitRegister = ParameterCatalogue::find(QStringLiteral("TotalUnitGroup"))->registerAddress;
+    // The read back writes only the linearisation entry selector (13): the other writes are the write's own.
+    const auto isWrite = [](const Request& r) {
+        return r.function == 16 && r.reg != 13;
+    };
+    CliBench clean;
+    ASSERT_EQ(clean.run({QStringLiteral("write-config"), golden()}).exitCode, 0);
+    const std::vector<Request> cleanRequests = clean.requests();
+    const auto writes = std::count_if(cleanRequests.begin(), cleanRequests.end(), isWrite);
+    const struct {
+        const char* policy;
+        bool wholeWrite;
+    } cases[] = {{"stop", false}, {"continue", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.policy);
+        sim::FaultRule refused;
+        refused.kind = sim::FaultKind::Exception;
+        refused.function = 16;
+        refused.reg = static_cast<std::uint16_t>(unitRegister);
+        refused.code = 3;
+        CliBench cli({.faults = {refused}});
+        const CliResult result = cli.run(
+            {QStringLiteral("write-config"), golden(), QStringLiteral("--on-error"), QString::fromLatin1(c.policy)});
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(
+            result.errors.contains("Communication error: Unable to write Total - Unit to device. Do you wish to "
+                                   "continue the operation?\nErrorcode: 3, Illegal data value \n"))
+            << result.errors.toStdString();
+        const QString report = QDir(cli.reportFolder()).filePath(QStringLiteral("WriteLog20150812-142530.txt"));
+        EXPECT_TRUE(result.errors.contains((QStringLiteral("the failed items are in ") + report).toLocal8Bit()))
+            << result.errors.toStdString();
+        EXPECT_TRUE(fileBytes(report).endsWith("\r\n\r\nTotal - Unit, Value: 3, Error: 3, Illegal data value \r\n"))
+            << fileBytes(report).toStdString();
+
+        const std::vector<Request> requests = cli.requests();
+        const auto seen = std::count_if(requests.begin(), requests.end(), isWrite);
+        EXPECT_EQ(seen == writes, c.wholeWrite) << seen << " of " << writes;
+        EXPECT_EQ(requests.back() == (Request{.function = 16, .reg = unitRegister, .count = 1}), !c.wholeWrite);
+    }
+}
+
+TEST(CliWriteConfig, RefusesFilesThatAreMissingOrOfAnotherModel) {
+    CliBench cli;
+    const QString other = cli.path(QStringLiteral("other.qcf"));
+    ASSERT_TRUE(writeFile(other, "[MODEL]\r\nID             =R410-A_030105\r\n"));
+    const QString noConfiguration = cli.path(QStringLiteral("notes.txt"));
+    ASSERT_TRUE(writeFile(noConfiguration, "just notes\r\n"));
+    const struct {
+        QString file;
+        int exitCode;
+        QString error;
+    } cases[] = {
+        {cli.path(QStringLiteral("missing.qcf")), 3,
+         QStringLiteral("duzozar-cli: cannot read %1: No such file or directory\n")
+             .arg(cli.path(QStringLiteral("missing.qcf")))},
+        {other, 4,
+         QStringLiteral("duzozar-cli: %1 is for R410-A_030105, the instrument is R412-A-LP_030105\n").arg(other)},
+        {noConfiguration, 3, QStringLiteral("duzozar-cli: %1 is not a configuration file\n").arg(noConfiguration)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        cli.clearJournal();
+        const CliResult result = cli.run({QStringLiteral("write-config"), c.file});
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_TRUE(result.errors.endsWith(c.error.toLocal8Bit())) << result.errors.toStdString();
+        const std::vector<Request> requests = cli.requests();
+        EXPECT_FALSE(std::any_of(requests.begin(), requests.end(), [](const Request& r) { return r.function == 16; }));
+    }
+}
+
+TEST(CliLog, TheTwoRecordListGivesTheWindowsReadoutText) {
+    const std::vector<sim::LogList> lists = {
+        {.name = "Daily",
+         .description = "totals",
+         .header = "Date;Time;Total",
+         .records = {"2015-08-12;00:00;1000", "2015-08-12;01:00;1037"}},
+        {.name = "Events", .description = "events", .header = "Date;Time;Event", .records = {}}};
+    DeviceTestBench window({.speedIndex = 6, .logLists = lists});
+    window.dialogs.expectMessage(
+        foundDeviceQuestion(QStringLiteral("0001234"), QStringLiteral("R412-A-LP"), QStringLiteral("03:01:05")),
+        DialogButton::No);
+    ASSERT_TRUE(window.operations->IdentifyDevice());
+    ASSERT_TRUE(mayOpenLogWindow(*window.context));
+    const QStringList names = scanLogLists(*window.context);
+    struct : LogReadoutView {
+        void clearReadout() override { lines.clear(); }
+        void appendLine(const QString& line) override { lines << line; }
+        void showHeader(const QString&) override {}
+        QStringList lines;
+    } view;
+    LogReadout readout(*window.context, view, {.now = [] {
+        return QDateTime(QDate(2015, 8, 12), QTime(14, 30, 5));
+    }});
+    readout.run(0, names.value(0));
+    const QByteArray expected = LogReadoutTexts::fileBytes(view.lines.join(u'\n'));
+    ASSERT_TRUE(expected.contains("0000002;2015-08-12;01:00;1037\r\n"));
+
+    for (const char* list : {"Daily", "0"}) {
+        SCOPED_TRACE(list);
+        CliBench cli({.logLists = lists});
+        const CliResult toOutput =
+            cli.run({QStringLiteral("log"), QStringLiteral("--list"), QString::fromLatin1(list)});
+        EXPECT_EQ(toOutput.exitCode, 0) << toOutput.errors.toStdString();
+        EXPECT_EQ(toOutput.output.toStdString(), expected.toStdString());
+        EXPECT_EQ(cli.requests(), window.requests());
+
+        const QString file = cli.path(QStringLiteral("daily.csv"));
+        const CliResult toFile =
+            cli.run({QStringLiteral("log"), file, QStringLiteral("--list"), QString::fromLatin1(list)});
+        EXPECT_EQ(toFile.exitCode, 0) << toFile.errors.toStdString();
+        EXPECT_EQ(fileBytes(file).toStdString(), expected.toStdString());
+    }
+
+    CliBench cli({.logLists = lists});
+    const CliResult unknown = cli.run({QStringLiteral("log"), QStringLiteral("--list"), QStringLiteral("Weekly")});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_TRUE(unknown.errors.endsWith("duzozar-cli: the instrument has no list Weekly; its lists: Daily, Events\n"))
+        << unknown.errors.toStdString();
+}
+
+TEST(CliScan, FindsTheInstrumentAtAddress7And19200AmongSilentAddresses) {
+    CliBench cli({.address = 7, .speedIndex = 5});
+    const QStringList scan = words(QStringLiteral("scan --addresses 5-8 --bauds 9600,19200 --baud 9600 --timeout 50"));
+    const CliResult plain = cli.run(scan);
+    EXPECT_EQ(plain.exitCode, 0) << plain.errors.toStdString();
+    EXPECT_EQ(plain.output.toStdString(), "RTU 19200 address 7: 0001234 R412-A-LP 03:01:05\n");
+    // The instrument does not hear frames at 9600; at 19200 it saw every address asked once, the scan going on
+    // past the one that answered.
+    QList<int> asked;
+    for (const Request& r : cli.requests())
+        if (r.reg == 165)
+            asked << r.address;
+    EXPECT_EQ(asked, QList<int>({5, 6, 7, 8}));
+
+    const CliResult json = cli.run(scan + QStringList{QStringLiteral("--json")});
+    EXPECT_EQ(json.exitCode, 0);
+    const QJsonArray found =
+        QJsonDocument::fromJson(json.output).object().value(QStringLiteral("instruments")).toArray();
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].toObject(), (QJsonObject{{QStringLiteral("serialNumber"), QStringLiteral("0001234")},
+                                                {QStringLiteral("model"), QStringLiteral("R412-A-LP")},
+                                                {QStringLiteral("firmwareVersion"), QStringLiteral("03:01:05")},
+                                                {QStringLiteral("address"), 7},
+                                                {QStringLiteral("baud"), 19200},
+                                                {QStringLiteral("protocol"), QStringLiteral("RTU")}}));
+
+    const CliResult nothing = cli.run(words(QStringLiteral("scan --addresses 5-8 --baud 9600 --timeout 50")));
+    EXPECT_EQ(nothing.exitCode, 2);
+    EXPECT_TRUE(nothing.output.isEmpty());
+    EXPECT_TRUE(nothing.errors.endsWith("duzozar-cli: no instrument answered\n")) << nothing.errors.toStdString();
+}
+
+TEST(CliInstrument, IdentifyRuntimeClearTotalAndRestart) {
+    CliBench cli;
+    const CliResult identify = cli.run(words(QStringLiteral("identify --json")));
+    EXPECT_EQ(identify.exitCode, 0);
+    EXPECT_EQ(QJsonDocument::fromJson(identify.output).object(),
+              (QJsonObject{{QStringLiteral("serialNumber"), QStringLiteral("0001234")},
+                           {QStringLiteral("model"), QStringLiteral("R412-A-LP")},
+                           {QStringLiteral("firmwareVersion"), QStringLiteral("03:01:05")},
+                           {QStringLiteral("address"), 1}}));
+
+    // The runtime values with the decimals and units of the configuration the window reads first.
+    DeviceTestBench window({.speedIndex = 6});
+    windowReadAndSave(window, QStringLiteral("R412-A-LP"), 1234, window.dir.filePath(QStringLiteral("w.qcf")));
+    const CliResult runtime = cli.run(words(QStringLiteral("runtime --json")));
+    EXPECT_EQ(runtime.exitCode, 0) << runtime.errors.toStdString();
+    const QJsonObject values = QJsonDocument::fromJson(runtime.output).object();
+    for (const auto& [key, label] :
+         {std::pair{"flowRate", "FlowrateValueLabel"}, std::pair{"flowRateUnit", "FlowrateUnitLabel"},
+          std::pair{"totalUnit", "TotalUnitLabel"}, std::pair{"accumulatedTotalUnit", "AccTotalUnitLabel"}})
+        EXPECT_EQ(values.value(QLatin1String(key)).toString(), window.store->text(QLatin1String(label))) << key;
+
+    cli.simulator->setFlowRate(600000);
+    EXPECT_EQ(cli.run({QStringLiteral("clear-total")}).exitCode, 0);
+    EXPECT_LT(cli.simulator->value(566), 1000U);
+    EXPECT_GT(cli.simulator->value(560), 0U);
+
+    cli.clearJournal();
+    const CliResult restart = cli.run({QStringLiteral("restart")});
+    EXPECT_EQ(restart.exitCode, 0) << restart.errors.toStdString();
+    EXPECT_TRUE(restart.output.startsWith("serialNumber: 0001234\nmodel: R412-A-LP\n")) << restart.output.toStdString();
+    const std::vector<Request> requests = cli.requests();
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
+                            [](const Request& r) { return r.function == 16 && r.reg == 25; }));
+
+    CliBench silent({.address = 9});
+    const CliResult none = silent.run(words(QStringLiteral("identify")));
+    EXPECT_EQ(none.exitCode, 2);
+    EXPECT_TRUE(none.errors.endsWith("duzozar-cli: no instrument answered at bus address 1\n"))
+        << none.errors.toStdString();
+}
+
+} // namespace
+
+// The restart waits in an event loop while the instrument starts again.
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "DeviceOperations.h"
+
+#include <QJsonObject>
+
+class CliOutput;
+class CliSession;
+class TModThread;
+struct CliOptions;
+struct LinkPlan;
+enum class CliCommand;
+
+// The commands of duzozar-cli. Each returns the exit code (CliExitCodes.h) and prints its result: plain lines, or one
+// JSON object with --json. The instrument commands run the window's device operations on a session.
+
+// read and write of single registers on the open link.
+int runRegisterProbe(TModThread& link, const LinkPlan& plan, const CliOptions& options, CliOutput& output);
+
+int runIdentify(CliSession& session, const CliOptions& options);
+int runReadConfig(CliSession& session, const CliOptions& options);
+int runWriteConfig(CliSession& session, const CliOptions& options);
+int runExport(CliSession& session, const CliOptions& options);
+int runRuntime(CliSession& session, const CliOptions& options);
+int runClearTotal(CliSession& session, const CliOptions& options);
+int runRestart(CliSession& session, const CliOptions& options);
+int runLog(CliSession& session, const CliOptions& options);
+int runScan(CliSession& session, const CliOptions& options);
+
+// The instrument command of a command line; nullptr for read and write, which need no session.
+using CliCommandFunction = int (*)(CliSession&, const CliOptions&);
+CliCommandFunction instrumentCommand(CliCommand command);
+
+// Shared by the commands.
+namespace CliSteps {
+
+// Identifies the instrument as "Connect device" does, without reading it; 0 when a known model answered, else the
+// exit code (the reason has been printed).
+int identify(CliSession& session);
+// The exit code of an operation's outcome.
+int exitCodeOf(DeviceOperations::Outcome outcome);
+// Serial number, model and firmware version of the identified instrument.
+QJsonObject identity(const CliSession& session);
+// Prints the object as JSON, or its members as "key: value" lines, in the order given.
+void printResult(CliSession& session, const CliOptions& options, const QJsonObject& result, const QStringList& order);
+// Prints the transfer report of the latest read or write, when it has one.
+void printReport(CliSession& session);
+
+} // namespace CliSteps

@@ -1,0 +1,14 @@
+#pragma once
+
+// The exit codes of duzozar-cli, as its --help lists them.
+namespace CliExit {
+
+constexpr int Success = 0;
+constexpr int Usage = 1;
+// The port could not be opened, the instrument did not answer, or an item failed.
+constexpr int BusFailure = 2;
+constexpr int FileProblem = 3;
+// Another instrument than the identified one answered, or a file is for another model or firmware version.
+constexpr int OtherInstrument = 4;
+
+} // namespace CliExit

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "PortSettings.h"
+#include "SerialPortResolver.h"
+
+#include <QString>
+
+class TModThread;
+struct LinkOptions;
+
+// The port a run opens and how: the settings file read, the options over it, the COM number and its device.
+struct LinkPlan {
+    // Empty when the plan can be followed; otherwise why not (bad settings file, no port named).
+    QString error{};
+    // The settings file the run reads: the window's, or the one given with --settings.
+    QString settingsPath{};
+    PortSettings line{};
+    int comNumber = 0;
+    SerialPortResolver resolver{};
+    // How the port is named to the technician: "COM3 (/dev/ttyUSB0)", or the path alone.
+    QString shownName{};
+};
+
+// Reads the settings file (the window's unless options name one) and chooses the port: a device path becomes COM1 of
+// a table of its own; a COM name is numbered as the window numbers it, [Ports] mappings included.
+LinkPlan planLink(const LinkOptions& options);
+
+// Sets the link up by the plan and opens its port; false with the system's reason in error.
+bool openLink(TModThread& link, const LinkPlan& plan, bool fast, QString& error);

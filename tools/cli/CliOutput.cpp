@@ -1,0 +1,57 @@
+#include "CliOutput.h"
+
+#include <QJsonDocument>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+CliOutput::Sink fileSink(std::FILE* file) {
+    return [file](const QByteArray& bytes) {
+        std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), file);
+        std::fflush(file);
+    };
+}
+
+} // namespace
+
+CliOutput CliOutput::standard() {
+    return CliOutput(fileSink(stdout), fileSink(stderr), ::isatty(STDERR_FILENO) == 1);
+}
+
+void CliOutput::endProgress() {
+    if (!m_progressShown)
+        return;
+    m_progressShown = false;
+    m_err("\r\x1b[K");
+}
+
+void CliOutput::print(const QString& line) {
+    write(line.toLocal8Bit() + '\n');
+}
+
+void CliOutput::write(const QByteArray& bytes) {
+    endProgress();
+    m_out(bytes);
+}
+
+void CliOutput::printJson(const QJsonObject& object) {
+    write(QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
+}
+
+void CliOutput::error(const QString& text) {
+    message(QStringLiteral("duzozar-cli: ") + text);
+}
+
+void CliOutput::message(const QString& text) {
+    endProgress();
+    m_err(text.toLocal8Bit() + '\n');
+}
+
+void CliOutput::progress(const QString& text) {
+    if (!m_progress)
+        return;
+    // One line, cut to a terminal's usual width, so that the next step overwrites it whole.
+    m_err("\r\x1b[K" + text.left(79).toLocal8Bit());
+    m_progressShown = true;
+}

@@ -1,0 +1,42 @@
+#include "CliSession.h"
+
+#include "CliOutput.h"
+#include "ValueTexts.h"
+
+CliTransferView::CliTransferView(TDarizState& state, ParameterFiles& files, CliOutput& output)
+    : HeadlessTransferView(state, files), m_output(output) {}
+
+void CliTransferView::focusItem(const QString& control) {
+    HeadlessTransferView::focusItem(control);
+    m_output.progress(statusText(1).trimmed() + u' ' + control);
+}
+
+bool CliTransferView::SelectModel(const QString& modelText, int firmwareVersion) {
+    m_firmwareVersion = firmwareVersion;
+    return HeadlessTransferView::SelectModel(modelText, firmwareVersion);
+}
+
+CliSession::CliSession(TModThread& link, std::uint8_t busAddress, ConsoleDialogs& dialogs, CliOutput& output,
+                       CliEnvironment environment)
+    : link(link), dialogs(dialogs), output(output), store(state, dialogs),
+      files(state, store, dialogs, std::move(environment.files)), view(state, files, output),
+      follow(link, busAddress), context{.link = link,
+                                        .busAddress = [this] { return follow.busAddress; },
+                                        .state = state,
+                                        .store = store,
+                                        .dialogs = dialogs,
+                                        .view = view,
+                                        .follow = follow},
+      operations(context, std::move(environment.reports)), now(std::move(environment.now)) {}
+
+QString CliSession::serialText() const {
+    return ValueTexts::serialNumber(static_cast<std::uint32_t>(state.DeviceMode));
+}
+
+QString CliSession::modelText() const {
+    return view.modelInList();
+}
+
+QString CliSession::versionText() const {
+    return ValueTexts::firmwareVersion(static_cast<std::uint32_t>(view.firmwareVersion()));
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "ConsoleDialogs.h"
+#include "DarizState.h"
+#include "DeviceContext.h"
+#include "DeviceOperations.h"
+#include "HeadlessTransferView.h"
+#include "LinkFollow.h"
+#include "ParameterFiles.h"
+#include "ParameterValues.h"
+#include "TransferReport.h"
+
+#include <QDateTime>
+#include <functional>
+
+class CliOutput;
+class TModThread;
+
+// The view of a command: the headless view, with the running step as progress and the identified firmware version
+// kept for the result.
+class CliTransferView : public HeadlessTransferView {
+public:
+    CliTransferView(TDarizState& state, ParameterFiles& files, CliOutput& output);
+
+    void focusItem(const QString& control) override;
+    bool SelectModel(const QString& modelText, int firmwareVersion) override;
+
+    // The firmware version of the latest model selection.
+    int firmwareVersion() const { return m_firmwareVersion; }
+
+private:
+    CliOutput& m_output;
+    int m_firmwareVersion = 0;
+};
+
+// What a command's surroundings give it: where default files and reports go, the clock and the version text.
+struct CliEnvironment {
+    ParameterFiles::Environment files{};
+    ReportEnvironment reports{};
+    // The clock of log readouts.
+    std::function<QDateTime()> now = [] {
+        return QDateTime::currentDateTime();
+    };
+};
+
+// The window's device code without a window, on an open link: the configuration store, the file formats on it, the
+// operations, a view that shows progress, and a link that follows the instrument's bus settings during a write.
+class CliSession {
+public:
+    CliSession(TModThread& link, std::uint8_t busAddress, ConsoleDialogs& dialogs, CliOutput& output,
+               CliEnvironment environment);
+
+    // The identified instrument as the window shows it: "0001234", "R412-A-LP", "03:01:05".
+    QString serialText() const;
+    QString modelText() const;
+    QString versionText() const;
+
+    TModThread& link;
+    ConsoleDialogs& dialogs;
+    CliOutput& output;
+    TDarizState state;
+    ParameterValues store;
+    ParameterFiles files;
+    CliTransferView view;
+    LinkFollow follow;
+    DeviceContext context;
+    DeviceOperations operations;
+    std::function<QDateTime()> now;
+};

@@ -1,0 +1,159 @@
+// read-config, export and write-config: whole configurations between the instrument and files, by the window's
+// read, write and file code.
+#include "CliCommands.h"
+#include "CliExitCodes.h"
+#include "CliOptions.h"
+#include "CliOutput.h"
+#include "CliSession.h"
+#include "ProfileFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <algorithm>
+
+namespace {
+
+// The key lines of a configuration file from its [MODEL] section on: the header above it holds the time of writing.
+QStringList keyLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
+    const qsizetype model = lines.indexOf(QStringLiteral("[MODEL]"));
+    return model < 0 ? QStringList() : lines.mid(model);
+}
+
+// Reads the whole configuration and saves it with the separator: "=" for a configuration file, a tab or ";" for the
+// exports. With --on-error continue a read with failed items is saved too (they keep the model's default values and
+// are listed in the report), and the run still fails.
+int readAndSave(CliSession& session, const CliOptions& options, const QString& separator) {
+    const int identified = CliSteps::identify(session);
+    if (identified != CliExit::Success)
+        return identified;
+    session.dialogs.setContinueAfterItemFailure(!options.stopOnError);
+    session.operations.DownloadButtonClick();
+    const int code = CliSteps::exitCodeOf(session.operations.lastOutcome());
+    CliSteps::printReport(session);
+    if (code != CliExit::Success && (options.stopOnError || code == CliExit::OtherInstrument))
+        return code;
+    QString reason;
+    if (!session.files.WriteParameterFile(options.file, session.state.DefaultConfigName, separator, false, &reason)) {
+        session.output.error(QStringLiteral("cannot write %1: %2").arg(options.file, reason));
+        return CliExit::FileProblem;
+    }
+    QJsonObject result = CliSteps::identity(session);
+    result.insert(QStringLiteral("file"), options.file);
+    result.insert(QStringLiteral("itemFailures"), session.dialogs.itemFailures());
+    result.insert(QStringLiteral("report"), session.operations.lastReportPath());
+    CliSteps::printResult(session, options, result,
+                          {QStringLiteral("serialNumber"), QStringLiteral("model"), QStringLiteral("firmwareVersion"),
+                           QStringLiteral("file"), QStringLiteral("itemFailures")});
+    return code;
+}
+
+// Loads the file as the window's "Load Config." does: only a file of the identified model and firmware version.
+int loadConfiguration(CliSession& session, const QString& path) {
+    // Only a regular file is opened: a FIFO or a device would block.
+    const QFileInfo info(path);
+    QFile file(path);
+    if ((info.exists() && !info.isFile()) || !file.open(QIODevice::ReadOnly)) {
+        session.output.error(QStringLiteral("cannot read %1: %2")
+                                 .arg(path, info.exists() && !info.isFile() ? QStringLiteral("not a regular file")
+                                                                            : file.errorString()));
+        return CliExit::FileProblem;
+    }
+    file.close();
+    switch (session.files.ReadParameterFile(path, session.state.DefaultConfigName, false)) {
+    case ParameterFileRead::Loaded:
+        session.store.UpdateValues();
+        return CliExit::Success;
+    case ParameterFileRead::Stopped:
+        return CliExit::FileProblem;
+    case ParameterFileRead::Refused:
+        break;
+    }
+    const QString fileModel =
+        ProfileFile::load(path).readString(QStringLiteral("MODEL"), QStringLiteral("ID"), QString());
+    if (fileModel.isEmpty()) {
+        session.output.error(QStringLiteral("%1 is not a configuration file").arg(path));
+        return CliExit::FileProblem;
+    }
+    session.output.error(
+        QStringLiteral("%1 is for %2, the instrument is %3").arg(path, fileModel, session.state.DefaultConfigName));
+    return CliExit::OtherInstrument;
+}
+
+} // namespace
+
+int runReadConfig(CliSession& session, const CliOptions& options) {
+    return readAndSave(session, options, QStringLiteral("="));
+}
+
+int runExport(CliSession& session, const CliOptions& options) {
+    session.state.CompanyName = options.company;
+    session.state.DeviceLocation = options.location;
+    return readAndSave(session, options,
+                       options.file.endsWith(QLatin1String(".csv")) ? QStringLiteral(";") : QStringLiteral("\t"));
+}
+
+// Writes the file, then reads the instrument back and compares the two configurations key by key.
+int runWriteConfig(CliSession& session, const CliOptions& options) {
+    const int identified = CliSteps::identify(session);
+    if (identified != CliExit::Success)
+        return identified;
+    const int loaded = loadConfiguration(session, options.file);
+    if (loaded != CliExit::Success)
+        return loaded;
+
+    const QTemporaryDir scratch;
+    const QString written = scratch.filePath(QStringLiteral("written.qcf"));
+    const QString readBack = scratch.filePath(QStringLiteral("read.qcf"));
+    QString reason;
+    if (!scratch.isValid() || !session.files.WriteParameterFile(written, session.state.DefaultConfigName,
+                                                                QStringLiteral("="), false, &reason)) {
+        session.output.error(QStringLiteral("cannot keep the configuration for the comparison: %1")
+                                 .arg(scratch.isValid() ? reason : scratch.errorString()));
+        return CliExit::FileProblem;
+    }
+
+    session.dialogs.setContinueAfterItemFailure(!options.stopOnError);
+    session.dialogs.setAnswer(QStringLiteral("This will change the configuration in the device."), DialogButton::Yes);
+    session.operations.UploadButtonClick();
+    int code = CliSteps::exitCodeOf(session.operations.lastOutcome());
+    CliSteps::printReport(session);
+    const int writeFailures = session.dialogs.itemFailures();
+    if (code != CliExit::Success)
+        return code;
+
+    session.operations.DownloadButtonClick();
+    code = CliSteps::exitCodeOf(session.operations.lastOutcome());
+    CliSteps::printReport(session);
+    if (code != CliExit::Success)
+        return code;
+    if (!session.files.WriteParameterFile(readBack, session.state.DefaultConfigName, QStringLiteral("="), false,
+                                          &reason)) {
+        session.output.error(QStringLiteral("cannot keep the configuration read back: %1").arg(reason));
+        return CliExit::FileProblem;
+    }
+    const QStringList expected = keyLines(written);
+    const QStringList actual = keyLines(readBack);
+    QJsonArray differences;
+    for (qsizetype i = 0; i < std::max(expected.size(), actual.size()); ++i) {
+        if (expected.value(i) == actual.value(i))
+            continue;
+        differences.append(expected.value(i).simplified() + QStringLiteral(" | read back: ") +
+                           actual.value(i).simplified());
+        session.output.error(QStringLiteral("written %1, read back %2")
+                                 .arg(expected.value(i).simplified(), actual.value(i).simplified()));
+    }
+    QJsonObject result = CliSteps::identity(session);
+    result.insert(QStringLiteral("file"), options.file);
+    result.insert(QStringLiteral("itemFailures"), writeFailures);
+    result.insert(QStringLiteral("differences"), differences.size());
+    CliSteps::printResult(session, options, result,
+                          {QStringLiteral("serialNumber"), QStringLiteral("model"), QStringLiteral("firmwareVersion"),
+                           QStringLiteral("address"), QStringLiteral("file"), QStringLiteral("differences")});
+    return differences.isEmpty() ? CliExit::Success : CliExit::BusFailure;
+}

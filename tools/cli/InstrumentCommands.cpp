@@ -1,0 +1,124 @@
+// identify, runtime, clear-total and restart, and the steps the commands share.
+#include "CliCommands.h"
+#include "CliExitCodes.h"
+#include "CliOptions.h"
+#include "CliOutput.h"
+#include "CliSession.h"
+
+#include <QJsonValue>
+
+namespace CliSteps {
+
+int identify(CliSession& session) {
+    // The command says what follows identification; the window would offer to read the configuration here.
+    session.dialogs.setAnswer(QStringLiteral("Found a device!"), DialogButton::No);
+    session.dialogs.setAnswer(QStringLiteral("A device with an invalid serialnumber"), DialogButton::No);
+    if (session.operations.IdentifyDevice())
+        return CliExit::Success;
+    if (session.state.DeviceMode != -1)
+        session.output.error(
+            QStringLiteral("the instrument %1 is an unknown model: %2").arg(session.serialText(), session.modelText()));
+    else
+        session.output.error(QStringLiteral("no instrument answered at bus address %1").arg(session.follow.busAddress));
+    return CliExit::BusFailure;
+}
+
+int exitCodeOf(DeviceOperations::Outcome outcome) {
+    switch (outcome) {
+    case DeviceOperations::Outcome::Done:
+        return CliExit::Success;
+    case DeviceOperations::Outcome::OtherInstrument:
+        return CliExit::OtherInstrument;
+    case DeviceOperations::Outcome::Failed:
+        break;
+    }
+    return CliExit::BusFailure;
+}
+
+QJsonObject identity(const CliSession& session) {
+    return {{QStringLiteral("serialNumber"), session.serialText()},
+            {QStringLiteral("model"), session.modelText()},
+            {QStringLiteral("firmwareVersion"), session.versionText()},
+            {QStringLiteral("address"), session.follow.busAddress}};
+}
+
+void printResult(CliSession& session, const CliOptions& options, const QJsonObject& result, const QStringList& order) {
+    if (options.json) {
+        session.output.printJson(result);
+        return;
+    }
+    for (const QString& key : order)
+        session.output.print(key + QStringLiteral(": ") + result.value(key).toVariant().toString());
+}
+
+void printReport(CliSession& session) {
+    if (!session.operations.lastReportPath().isEmpty())
+        session.output.error(QStringLiteral("the failed items are in %1").arg(session.operations.lastReportPath()));
+}
+
+} // namespace CliSteps
+
+namespace {
+
+const QStringList kIdentityOrder = {QStringLiteral("serialNumber"), QStringLiteral("model"),
+                                    QStringLiteral("firmwareVersion"), QStringLiteral("address")};
+
+} // namespace
+
+int runIdentify(CliSession& session, const CliOptions& options) {
+    const int identified = CliSteps::identify(session);
+    if (identified != CliExit::Success)
+        return identified;
+    CliSteps::printResult(session, options, CliSteps::identity(session), kIdentityOrder);
+    return CliExit::Success;
+}
+
+// The runtime values show with the decimals and units of the instrument's configuration, so the configuration is
+// read first, as the window's read does before it shows them.
+int runRuntime(CliSession& session, const CliOptions& options) {
+    const int identified = CliSteps::identify(session);
+    if (identified != CliExit::Success)
+        return identified;
+    session.operations.DownloadButtonClick();
+    const int code = CliSteps::exitCodeOf(session.operations.lastOutcome());
+    CliSteps::printReport(session);
+    if (code != CliExit::Success)
+        return code;
+    const ParameterStore& store = session.store;
+    const QJsonObject result{
+        {QStringLiteral("flowRate"), store.text(QStringLiteral("FlowrateValueLabel"))},
+        {QStringLiteral("flowRateUnit"), store.text(QStringLiteral("FlowrateUnitLabel"))},
+        {QStringLiteral("total"), store.text(QStringLiteral("TotalValueLabel"))},
+        {QStringLiteral("totalUnit"), store.text(QStringLiteral("TotalUnitLabel"))},
+        {QStringLiteral("accumulatedTotal"), store.text(QStringLiteral("AccTotalValueLabel"))},
+        {QStringLiteral("accumulatedTotalUnit"), store.text(QStringLiteral("AccTotalUnitLabel"))},
+    };
+    CliSteps::printResult(session, options, result,
+                          {QStringLiteral("flowRate"), QStringLiteral("flowRateUnit"), QStringLiteral("total"),
+                           QStringLiteral("totalUnit"), QStringLiteral("accumulatedTotal"),
+                           QStringLiteral("accumulatedTotalUnit")});
+    return CliExit::Success;
+}
+
+int runClearTotal(CliSession& session, const CliOptions& options) {
+    const int identified = CliSteps::identify(session);
+    if (identified != CliExit::Success)
+        return identified;
+    session.operations.ClearTotalButtonClick();
+    const int code = CliSteps::exitCodeOf(session.operations.lastOutcome());
+    if (code == CliExit::Success)
+        CliSteps::printResult(session, options, {{QStringLiteral("totalCleared"), true}},
+                              {QStringLiteral("totalCleared")});
+    return code;
+}
+
+int runRestart(CliSession& session, const CliOptions& options) {
+    const int identified = CliSteps::identify(session);
+    if (identified != CliExit::Success)
+        return identified;
+    session.operations.RestartButtonClick();
+    const int code = CliSteps::exitCodeOf(session.operations.lastOutcome());
+    if (code == CliExit::Success)
+        CliSteps::printResult(session, options, CliSteps::identity(session), kIdentityOrder);
+    return code;
+}

@@ -1,0 +1,97 @@
+// log: one data-log list read as the log window reads it, its text to a file or standard output.
+#include "AtomicFileSave.h"
+#include "CliCommands.h"
+#include "CliExitCodes.h"
+#include "CliOptions.h"
+#include "CliOutput.h"
+#include "CliSession.h"
+#include "LogListScan.h"
+#include "LogReadout.h"
+#include "LogReadoutTexts.h"
+#include "LogWindowOpening.h"
+
+namespace {
+
+// The readout text as the log window's text view holds it, with each record line as progress.
+class ReadoutText : public LogReadoutView {
+public:
+    explicit ReadoutText(CliOutput& output) : m_output(output) {}
+
+    void clearReadout() override { m_lines.clear(); }
+    void appendLine(const QString& line) override {
+        m_lines << line;
+        m_output.progress(line);
+    }
+    void showHeader(const QString&) override {}
+
+    QString text() const { return m_lines.join(u'\n'); }
+
+private:
+    CliOutput& m_output;
+    QStringList m_lines;
+};
+
+// The list given by name, else by number; -1 when the instrument has no such list.
+int chooseList(const QStringList& names, const QString& given) {
+    const qsizetype named = names.indexOf(given);
+    if (named >= 0)
+        return static_cast<int>(named);
+    bool isNumber = false;
+    const int number = given.toInt(&isNumber);
+    return isNumber && number >= 0 && number < names.size() ? number : -1;
+}
+
+} // namespace
+
+int runLog(CliSession& session, const CliOptions& options) {
+    const int identified = CliSteps::identify(session);
+    if (identified != CliExit::Success)
+        return identified;
+    if (!session.state.LogCapable) {
+        session.output.error(QStringLiteral("the %1 keeps no data log").arg(session.modelText()));
+        return CliExit::OtherInstrument;
+    }
+    if (!mayOpenLogWindow(session.context))
+        return CliExit::BusFailure;
+    // The log window reads with one attempt per request and gives the operator's tries back when it closes.
+    const int tries = session.follow.GetTries();
+    session.follow.SetTries(1);
+    const QStringList names = scanLogLists(session.context);
+    const int list = chooseList(names, options.logList);
+    if (list < 0) {
+        session.follow.SetTries(tries);
+        session.output.error(QStringLiteral("the instrument has no list %1; its lists: %2")
+                                 .arg(options.logList, names.join(QStringLiteral(", "))));
+        return CliExit::Usage;
+    }
+    ReadoutText text(session.output);
+    LogReadout readout(session.context, text, {.now = session.now});
+    const LogReadoutOutcome outcome = readout.run(list, names[list]);
+    session.follow.SetTries(tries);
+
+    const QByteArray bytes = LogReadoutTexts::fileBytes(text.text());
+    if (options.file.isEmpty()) {
+        session.output.write(bytes);
+    } else {
+        QString reason;
+        if (!saveFileAtomically(options.file, bytes, &reason)) {
+            session.output.error(QStringLiteral("cannot write %1: %2").arg(options.file, reason));
+            return CliExit::FileProblem;
+        }
+        QJsonObject result = CliSteps::identity(session);
+        result.insert(QStringLiteral("list"), names[list]);
+        result.insert(QStringLiteral("recordLines"), outcome.records);
+        result.insert(QStringLiteral("retries"), outcome.errors);
+        result.insert(QStringLiteral("file"), options.file);
+        CliSteps::printResult(
+            session, options, result,
+            {QStringLiteral("list"), QStringLiteral("recordLines"), QStringLiteral("retries"), QStringLiteral("file")});
+    }
+    if (outcome.abandoned) {
+        session.output.error(QStringLiteral("the readout of %1 was abandoned after %2 failed reads")
+                                 .arg(names[list])
+                                 .arg(outcome.errors));
+        return CliExit::BusFailure;
+    }
+    return CliExit::Success;
+}
