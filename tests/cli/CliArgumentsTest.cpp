@@ -20,7 +20,7 @@ TEST_P(CliArguments, AreRefusedWithUsageAndCode1) {
     const CliRun run = runCli(words(GetParam().arguments));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.errors.contains(QString::fromLatin1(GetParam().complaint))) << run.errors.toStdString();
-    EXPECT_TRUE(run.errors.contains(QStringLiteral("duzozar-cli [options] read|write"))) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("duzozar-cli [options] command [FILE]"))) << run.errors.toStdString();
     EXPECT_TRUE(run.output.isEmpty());
 }
 
@@ -57,6 +57,7 @@ const BadArguments badArguments[] = {
     {"log --port COM1", "log needs --list"},
     {"identify --port COM1 --list Daily", "--list is not an option of identify"},
     {"identify --port COM1 --register 2", "--register is not an option of identify"},
+    {"read-config a.qcf --port COM1 --dry-run", "--dry-run is not an option of read-config"},
     {"read-config a.qcf --port COM1 --on-error retry", "--on-error must be one of stop|continue"},
     {"scan --port COM1 --addresses 0-5", "--addresses must be A or A-B with 1 <= A <= B <= 247"},
     {"scan --port COM1 --addresses 9-5", "--addresses must be A or A-B with 1 <= A <= B <= 247"},
@@ -70,11 +71,13 @@ TEST(CliHelp, HelpAndVersionSucceedOnStandardOutput) {
     const CliRun help = runCli({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.output.startsWith(QStringLiteral("Usage: "))) << help.output.toStdString();
-    EXPECT_TRUE(help.output.contains(QStringLiteral("duzozar-cli [options] read|write"))) << help.output.toStdString();
+    EXPECT_TRUE(help.output.contains(QStringLiteral("duzozar-cli [options] command [FILE]"))) << help.output.toStdString();
     for (const char* option :
-         {"--port", "--register", "--bytes", "--value", "--settings", "--trace", "--version", "--json", "--on-error",
-          "--list", "--bauds", "read-config FILE", "write-config FILE", "export FILE", "clear-total", "restart",
-          "log [FILE]", "scan", "Exit codes: 0 success, 1 bad arguments"})
+         {"--port",           "--register",        "--bytes",     "--value",
+          "--settings",       "--trace",           "--version",   "--json",
+          "--on-error",       "--dry-run",         "--list",      "--bauds",
+          "read-config FILE", "write-config FILE", "export FILE", "clear-total",
+          "restart",          "log [FILE]",        "scan",        "Exit codes: 0 success, 1 bad arguments"})
         EXPECT_TRUE(help.output.contains(QLatin1String(option))) << option;
     EXPECT_TRUE(help.errors.isEmpty()) << help.errors.toStdString();
 

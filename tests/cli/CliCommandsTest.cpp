@@ -49,6 +49,47 @@ TEST(CliReadConfig, SavesWhatTheWindowSavesAfterTheSameRequestsForEveryModel) {
     }
 }
 
+TEST(CliReadConfig, AFailedItemIsReportedAndTheFileKeptOnlyWhenTheReadWentOn) {
+    sim::FaultRule refused;
+    refused.kind = sim::FaultKind::Exception;
+    refused.function = 3;
+    refused.reg =
+        static_cast<std::uint16_t>(ParameterCatalogue::find(QStringLiteral("TotalUnitGroup"))->registerAddress);
+    refused.code = 2;
+    const struct {
+        const char* policy;
+        bool saved;
+    } cases[] = {{"stop", false}, {"continue", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.policy);
+        CliBench cli({.faults = {refused}});
+        const QString file = cli.path(QStringLiteral("read.qcf"));
+        const CliResult result =
+            cli.run({QStringLiteral("read-config"), file, QStringLiteral("--on-error"), QString::fromLatin1(c.policy)});
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(result.errors.contains("Communication error: Unable to read Total - Unit from device. Do you wish "
+                                           "to continue the operation?\nErrorcode: 2, Illegal data address\n"))
+            << result.errors.toStdString();
+        const QString report = QDir(cli.reportFolder()).filePath(QStringLiteral("ReadLog20150812-142530.txt"));
+        EXPECT_TRUE(fileBytes(report).endsWith("\r\n\r\nTotal - Unit, Value: 0, Error: 2, Illegal data address\r\n"))
+            << fileBytes(report).toStdString();
+        EXPECT_EQ(QFile::exists(file), c.saved);
+    }
+
+    // An instrument that stops answering before the first item leaves no file, whatever the policy.
+    CliBench cli;
+    sim::FaultRule gone;
+    gone.kind = sim::FaultKind::Silence;
+    gone.reg = 2;
+    gone.count = 0;
+    cli.simulator->addFault(gone);
+    const QString file = cli.path(QStringLiteral("none.qcf"));
+    EXPECT_EQ(cli.run({QStringLiteral("read-config"), file, QStringLiteral("--on-error"), QStringLiteral("continue")})
+                  .exitCode,
+              2);
+    EXPECT_FALSE(QFile::exists(file));
+}
+
 TEST(CliExport, WritesTheWindowsExportsWithCompanyAndLocation) {
     const struct {
         const char* file;
@@ -155,6 +196,37 @@ TEST(CliWriteConfig, AFailedItemIsReportedAndOnErrorDecidesWhetherTheWriteGoesOn
         EXPECT_EQ(seen == writes, c.wholeWrite) << seen << " of " << writes;
         EXPECT_EQ(requests.back() == (Request{.function = 16, .reg = unitRegister, .count = 1}), !c.wholeWrite);
     }
+}
+
+TEST(CliWriteConfig, ADryRunListsTheWritesRequestsAndSendsNone) {
+    CliBench real;
+    ASSERT_EQ(real.run({QStringLiteral("write-config"), golden()}).exitCode, 0);
+    // The write: from its identity check (register 2) to the identity check of the read back.
+    const std::vector<Request> all = real.requests();
+    const auto isCheck = [](const Request& r) {
+        return r.function == 3 && r.reg == 2;
+    };
+    const auto begin = std::find_if(all.begin(), all.end(), isCheck);
+    const auto end = std::find_if(std::next(begin), all.end(), isCheck);
+    ASSERT_NE(end, all.end());
+    const std::vector<Request> write(begin, end);
+
+    CliBench cli;
+    const CliResult dry =
+        cli.run({QStringLiteral("write-config"), golden(), QStringLiteral("--dry-run"), QStringLiteral("--json")});
+    EXPECT_EQ(dry.exitCode, 0) << dry.errors.toStdString();
+    std::vector<Request> listed;
+    for (const QJsonValue& value :
+         QJsonDocument::fromJson(dry.output).object().value(QStringLiteral("requests")).toArray()) {
+        const QJsonObject r = value.toObject();
+        listed.push_back(Request{.function = r.value(QStringLiteral("function")).toInt(),
+                                 .reg = r.value(QStringLiteral("register")).toInt(),
+                                 .count = r.value(QStringLiteral("count")).toInt(),
+                                 .address = r.value(QStringLiteral("address")).toInt()});
+    }
+    EXPECT_EQ(listed, write);
+    const std::vector<Request> sent = cli.requests();
+    EXPECT_FALSE(std::any_of(sent.begin(), sent.end(), [](const Request& r) { return r.function == 16; }));
 }
 
 TEST(CliWriteConfig, RefusesFilesThatAreMissingOrOfAnotherModel) {

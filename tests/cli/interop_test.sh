@@ -89,7 +89,7 @@ for protocol in rtu ascii; do
     stop_slave
 done
 
-expect "bad arguments" 64 "duzozar-cli: --bytes must be a number from 1 to 254" -- \
+expect "bad arguments" 1 "duzozar-cli: --bytes must be a number from 1 to 254" -- \
     read --port "$work/master" --register 2 --bytes 0
 
 if [ "$failures" -ne 0 ]; then

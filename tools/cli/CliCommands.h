@@ -1,8 +1,7 @@
 #pragma once
 
-#include "DeviceOperations.h"
-
 #include <QJsonObject>
+#include <QStringList>
 
 class CliOutput;
 class CliSession;
@@ -26,6 +25,8 @@ int runClearTotal(CliSession& session, const CliOptions& options);
 int runRestart(CliSession& session, const CliOptions& options);
 int runLog(CliSession& session, const CliOptions& options);
 int runScan(CliSession& session, const CliOptions& options);
+// write-config --dry-run once the file is loaded: the write's requests, listed without sending them.
+int dryRunWrite(CliSession& session, const CliOptions& options);
 
 // The instrument command of a command line; nullptr for read and write, which need no session.
 using CliCommandFunction = int (*)(CliSession&, const CliOptions&);
@@ -37,8 +38,9 @@ namespace CliSteps {
 // Identifies the instrument as "Connect device" does, without reading it; 0 when a known model answered, else the
 // exit code (the reason has been printed).
 int identify(CliSession& session);
-// The exit code of an operation's outcome.
-int exitCodeOf(DeviceOperations::Outcome outcome);
+// The exit code of the latest operation. A transfer that went on past failed items counts as failed, though the
+// window closes it with its "all values correctly" message.
+int exitCodeOf(const CliSession& session);
 // Serial number, model and firmware version of the identified instrument.
 QJsonObject identity(const CliSession& session);
 // Prints the object as JSON, or its members as "key: value" lines, in the order given.

@@ -106,6 +106,7 @@ const struct {
     {"company", {CliCommand::Export}},
     {"location", {CliCommand::Export}},
     {"list", {CliCommand::Log}},
+    {"dry-run", {CliCommand::WriteConfig}},
     {"on-error", {CliCommand::ReadConfig, CliCommand::WriteConfig, CliCommand::Export}},
     {"addresses", {CliCommand::Scan}},
     {"bauds", {CliCommand::Scan}},
@@ -145,7 +146,7 @@ void LinkOptions::applyTo(PortSettings& settings) const {
 CliCommandLine parseCliCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromLatin1(description));
-    parser.addPositionalArgument(commandNames(), QStringLiteral("The command."));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("One of the commands above."));
     parser.addPositionalArgument(QStringLiteral("[FILE]"), QStringLiteral("The file of the command."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
@@ -159,6 +160,9 @@ CliCommandLine parseCliCommandLine(const QStringList& arguments) {
     const QCommandLineOption json(QStringLiteral("json"),
                                   QStringLiteral("Print the result as one JSON object on standard output."));
     parser.addOption(json);
+    const QCommandLineOption dryRun(QStringLiteral("dry-run"),
+                                    QStringLiteral("write-config: list the write's requests without sending them."));
+    parser.addOption(dryRun);
     for (const OptionSpec& spec : optionSpecs) {
         parser.addOption(QCommandLineOption(QString::fromLatin1(spec.name), QString::fromLatin1(spec.help),
                                             QString::fromLatin1(spec.valueName)));
@@ -208,6 +212,7 @@ CliCommandLine parseCliCommandLine(const QStringList& arguments) {
     link.fast = parser.isSet(fast);
     link.settingsFile = valueOf("settings");
     options.json = parser.isSet(json);
+    options.dryRun = parser.isSet(dryRun);
     options.defaultsFolder = valueOf("defaults");
     options.company = valueOf("company");
     options.location = valueOf("location");

@@ -65,6 +65,8 @@ struct CliOptions {
     bool json = false;
     // --on-error: a failed item ends the transfer (true) or is reported and passed over.
     bool stopOnError = true;
+    // --dry-run of write-config: the requests are listed, none is sent.
+    bool dryRun = false;
     // --defaults: the folder of the per-model default files instead of the window's.
     QString defaultsFolder{};
     // --company and --location: the header lines of an export.

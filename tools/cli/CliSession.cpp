@@ -18,8 +18,8 @@ bool CliTransferView::SelectModel(const QString& modelText, int firmwareVersion)
 
 CliSession::CliSession(TModThread& link, std::uint8_t busAddress, ConsoleDialogs& dialogs, CliOutput& output,
                        CliEnvironment environment)
-    : link(link), dialogs(dialogs), output(output), store(state, dialogs),
-      files(state, store, dialogs, std::move(environment.files)), view(state, files, output),
+    : link(link), dialogs(dialogs), output(output), environment(std::move(environment)), store(state, dialogs),
+      files(state, store, dialogs, this->environment.files), view(state, files, output),
       follow(link, busAddress), context{.link = link,
                                         .busAddress = [this] { return follow.busAddress; },
                                         .state = state,
@@ -27,7 +27,7 @@ CliSession::CliSession(TModThread& link, std::uint8_t busAddress, ConsoleDialogs
                                         .dialogs = dialogs,
                                         .view = view,
                                         .follow = follow},
-      operations(context, std::move(environment.reports)), now(std::move(environment.now)) {}
+      operations(context, this->environment.reports) {}
 
 QString CliSession::serialText() const {
     return ValueTexts::serialNumber(static_cast<std::uint32_t>(state.DeviceMode));

@@ -58,6 +58,8 @@ public:
     TModThread& link;
     ConsoleDialogs& dialogs;
     CliOutput& output;
+    // As given: a second session (the dry run's) is set up alike.
+    const CliEnvironment environment;
     TDarizState state;
     ParameterValues store;
     ParameterFiles files;
@@ -65,5 +67,4 @@ public:
     LinkFollow follow;
     DeviceContext context;
     DeviceOperations operations;
-    std::function<QDateTime()> now;
 };

@@ -34,9 +34,11 @@ int readAndSave(CliSession& session, const CliOptions& options, const QString& s
         return identified;
     session.dialogs.setContinueAfterItemFailure(!options.stopOnError);
     session.operations.DownloadButtonClick();
-    const int code = CliSteps::exitCodeOf(session.operations.lastOutcome());
+    const int code = CliSteps::exitCodeOf(session);
     CliSteps::printReport(session);
-    if (code != CliExit::Success && (options.stopOnError || code == CliExit::OtherInstrument))
+    // Only a read that went on past failed items is saved: one that never got to the items would save the model's
+    // defaults as if the instrument held them.
+    if (code != CliExit::Success && (options.stopOnError || session.dialogs.itemFailures() == 0))
         return code;
     QString reason;
     if (!session.files.WriteParameterFile(options.file, session.state.DefaultConfigName, separator, false, &reason)) {
@@ -106,6 +108,8 @@ int runWriteConfig(CliSession& session, const CliOptions& options) {
     const int loaded = loadConfiguration(session, options.file);
     if (loaded != CliExit::Success)
         return loaded;
+    if (options.dryRun)
+        return dryRunWrite(session, options);
 
     const QTemporaryDir scratch;
     const QString written = scratch.filePath(QStringLiteral("written.qcf"));
@@ -121,14 +125,14 @@ int runWriteConfig(CliSession& session, const CliOptions& options) {
     session.dialogs.setContinueAfterItemFailure(!options.stopOnError);
     session.dialogs.setAnswer(QStringLiteral("This will change the configuration in the device."), DialogButton::Yes);
     session.operations.UploadButtonClick();
-    int code = CliSteps::exitCodeOf(session.operations.lastOutcome());
+    int code = CliSteps::exitCodeOf(session);
     CliSteps::printReport(session);
     const int writeFailures = session.dialogs.itemFailures();
     if (code != CliExit::Success)
         return code;
 
     session.operations.DownloadButtonClick();
-    code = CliSteps::exitCodeOf(session.operations.lastOutcome());
+    code = CliSteps::exitCodeOf(session);
     CliSteps::printReport(session);
     if (code != CliExit::Success)
         return code;

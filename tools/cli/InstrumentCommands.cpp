@@ -23,10 +23,10 @@ int identify(CliSession& session) {
     return CliExit::BusFailure;
 }
 
-int exitCodeOf(DeviceOperations::Outcome outcome) {
-    switch (outcome) {
+int exitCodeOf(const CliSession& session) {
+    switch (session.operations.lastOutcome()) {
     case DeviceOperations::Outcome::Done:
-        return CliExit::Success;
+        return session.dialogs.itemFailures() == 0 ? CliExit::Success : CliExit::BusFailure;
     case DeviceOperations::Outcome::OtherInstrument:
         return CliExit::OtherInstrument;
     case DeviceOperations::Outcome::Failed:
@@ -63,6 +63,15 @@ namespace {
 const QStringList kIdentityOrder = {QStringLiteral("serialNumber"), QStringLiteral("model"),
                                     QStringLiteral("firmwareVersion"), QStringLiteral("address")};
 
+// Identifies the instrument, then runs one of the window's operations on it; the exit code of the two.
+int identifyAndRun(CliSession& session, void (DeviceOperations::*operation)()) {
+    const int identified = CliSteps::identify(session);
+    if (identified != CliExit::Success)
+        return identified;
+    (session.operations.*operation)();
+    return CliSteps::exitCodeOf(session);
+}
+
 } // namespace
 
 int runIdentify(CliSession& session, const CliOptions& options) {
@@ -76,11 +85,7 @@ int runIdentify(CliSession& session, const CliOptions& options) {
 // The runtime values show with the decimals and units of the instrument's configuration, so the configuration is
 // read first, as the window's read does before it shows them.
 int runRuntime(CliSession& session, const CliOptions& options) {
-    const int identified = CliSteps::identify(session);
-    if (identified != CliExit::Success)
-        return identified;
-    session.operations.DownloadButtonClick();
-    const int code = CliSteps::exitCodeOf(session.operations.lastOutcome());
+    const int code = identifyAndRun(session, &DeviceOperations::DownloadButtonClick);
     CliSteps::printReport(session);
     if (code != CliExit::Success)
         return code;
@@ -101,11 +106,7 @@ int runRuntime(CliSession& session, const CliOptions& options) {
 }
 
 int runClearTotal(CliSession& session, const CliOptions& options) {
-    const int identified = CliSteps::identify(session);
-    if (identified != CliExit::Success)
-        return identified;
-    session.operations.ClearTotalButtonClick();
-    const int code = CliSteps::exitCodeOf(session.operations.lastOutcome());
+    const int code = identifyAndRun(session, &DeviceOperations::ClearTotalButtonClick);
     if (code == CliExit::Success)
         CliSteps::printResult(session, options, {{QStringLiteral("totalCleared"), true}},
                               {QStringLiteral("totalCleared")});
@@ -113,11 +114,7 @@ int runClearTotal(CliSession& session, const CliOptions& options) {
 }
 
 int runRestart(CliSession& session, const CliOptions& options) {
-    const int identified = CliSteps::identify(session);
-    if (identified != CliExit::Success)
-        return identified;
-    session.operations.RestartButtonClick();
-    const int code = CliSteps::exitCodeOf(session.operations.lastOutcome());
+    const int code = identifyAndRun(session, &DeviceOperations::RestartButtonClick);
     if (code == CliExit::Success)
         CliSteps::printResult(session, options, CliSteps::identity(session), kIdentityOrder);
     return code;

@@ -65,7 +65,7 @@ int runLog(CliSession& session, const CliOptions& options) {
         return CliExit::Usage;
     }
     ReadoutText text(session.output);
-    LogReadout readout(session.context, text, {.now = session.now});
+    LogReadout readout(session.context, text, {.now = session.environment.now});
     const LogReadoutOutcome outcome = readout.run(list, names[list]);
     session.follow.SetTries(tries);
 
