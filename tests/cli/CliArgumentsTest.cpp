@@ -20,7 +20,8 @@ TEST_P(CliArguments, AreRefusedWithUsageAndCode1) {
     const CliRun run = runCli(words(GetParam().arguments));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.errors.contains(QString::fromLatin1(GetParam().complaint))) << run.errors.toStdString();
-    EXPECT_TRUE(run.errors.contains(QStringLiteral("duzozar-cli [options] command [FILE]"))) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("duzozar-cli [options] command [FILE]")))
+        << run.errors.toStdString();
     EXPECT_TRUE(run.output.isEmpty());
 }
 
@@ -71,7 +72,8 @@ TEST(CliHelp, HelpAndVersionSucceedOnStandardOutput) {
     const CliRun help = runCli({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.output.startsWith(QStringLiteral("Usage: "))) << help.output.toStdString();
-    EXPECT_TRUE(help.output.contains(QStringLiteral("duzozar-cli [options] command [FILE]"))) << help.output.toStdString();
+    EXPECT_TRUE(help.output.contains(QStringLiteral("duzozar-cli [options] command [FILE]")))
+        << help.output.toStdString();
     for (const char* option :
          {"--port",           "--register",        "--bytes",     "--value",
           "--settings",       "--trace",           "--version",   "--json",

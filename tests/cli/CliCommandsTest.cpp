@@ -128,6 +128,20 @@ TEST(CliWriteConfig, AGoldenFileWrittenIsReadBackAsTheSameFile) {
     EXPECT_EQ(fileBytes(file).toStdString(), fileBytes(golden()).toStdString());
 }
 
+TEST(CliWriteConfig, ReportsWhatTheInstrumentDoesNotHoldAfterTheWrite) {
+    // The analog output's tune values go to the instrument only after a calibration, which a file cannot bring.
+    CliBench cli;
+    QByteArray tuned = fileBytes(golden());
+    tuned.replace("TUNEMIN        =0\r\n", "TUNEMIN        =5\r\n");
+    const QString file = cli.path(QStringLiteral("tuned.qcf"));
+    ASSERT_TRUE(writeFile(file, tuned));
+    const CliResult result = cli.run({QStringLiteral("write-config"), file});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.output.contains("differences: 1\n")) << result.output.toStdString();
+    EXPECT_TRUE(result.errors.contains("duzozar-cli: written TUNEMIN =5, read back TUNEMIN =0\n"))
+        << result.errors.toStdString();
+}
+
 TEST(CliWriteConfig, FollowsTheInstrumentToItsNewBusAddressMidWrite) {
     CliBench cli;
     QByteArray moved = fileBytes(golden());
@@ -374,11 +388,20 @@ TEST(CliInstrument, IdentifyRuntimeClearTotalAndRestart) {
     EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
                             [](const Request& r) { return r.function == 16 && r.reg == 25; }));
 
-    CliBench silent({.address = 9});
-    const CliResult none = silent.run(words(QStringLiteral("identify")));
-    EXPECT_EQ(none.exitCode, 2);
-    EXPECT_TRUE(none.errors.endsWith("duzozar-cli: no instrument answered at bus address 1\n"))
-        << none.errors.toStdString();
+    const struct {
+        CliBench::Options instrument;
+        const char* error;
+    } failures[] = {
+        {{.address = 9}, "duzozar-cli: no instrument answered at bus address 1\n"},
+        {{.model = QStringLiteral("R410-B")}, "duzozar-cli: the instrument 0001234 is an unknown model: R410-B\n"},
+    };
+    for (const auto& f : failures) {
+        CliBench other(f.instrument);
+        const CliResult failed = other.run(words(QStringLiteral("identify")));
+        EXPECT_EQ(failed.exitCode, 2);
+        EXPECT_TRUE(failed.output.isEmpty());
+        EXPECT_TRUE(failed.errors.endsWith(f.error)) << failed.errors.toStdString();
+    }
 }
 
 } // namespace
