@@ -308,6 +308,14 @@ TEST(CliLog, TheTwoRecordListGivesTheWindowsReadoutText) {
         EXPECT_EQ(toOutput.output.toStdString(), expected.toStdString());
         EXPECT_EQ(cli.requests(), window.requests());
 
+        const QJsonObject json = QJsonDocument::fromJson(cli.run({QStringLiteral("log"), QStringLiteral("--list"),
+                                                                  QString::fromLatin1(list), QStringLiteral("--json")})
+                                                             .output)
+                                     .object();
+        EXPECT_EQ(json.value(QStringLiteral("text")).toString(), view.lines.join(u'\n'));
+        EXPECT_EQ(json.value(QStringLiteral("list")).toString(), QStringLiteral("Daily"));
+        EXPECT_EQ(json.value(QStringLiteral("recordLines")).toInt(), 3);
+
         const QString file = cli.path(QStringLiteral("daily.csv"));
         const CliResult toFile =
             cli.run({QStringLiteral("log"), file, QStringLiteral("--list"), QString::fromLatin1(list)});
@@ -363,6 +371,22 @@ TEST(CliInstrument, IdentifyRuntimeClearTotalAndRestart) {
                            {QStringLiteral("model"), QStringLiteral("R412-A-LP")},
                            {QStringLiteral("firmwareVersion"), QStringLiteral("03:01:05")},
                            {QStringLiteral("address"), 1}}));
+
+    const struct {
+        const char* arguments;
+        QByteArray output;
+    } probes[] = {
+        {"read --register 165 --bytes 3", "Value: 1234 (0x0004D2)\nLast Result: Success\n"},
+        {"read --register 165 --bytes 3 --json", R"({"hex":"0004D2","result":"Last Result: Success","value":"1234"})"
+                                                 "\n"},
+        {"write --register 25 --bytes 2 --value 1 --json",
+         R"j({"result":"Last Result: Writing not possible (ErrorCode: 3)"})j"
+         "\n"},
+    };
+    for (const auto& probe : probes) {
+        const CliResult result = cli.run(words(QString::fromLatin1(probe.arguments)));
+        EXPECT_EQ(result.output.toStdString(), probe.output.toStdString()) << probe.arguments;
+    }
 
     // The runtime values with the decimals and units of the configuration the window reads first.
     DeviceTestBench window({.speedIndex = 6});

@@ -70,19 +70,23 @@ int runLog(CliSession& session, const CliOptions& options) {
     session.follow.SetTries(tries);
 
     const QByteArray bytes = LogReadoutTexts::fileBytes(text.text());
-    if (options.file.isEmpty()) {
+    QString reason;
+    if (!options.file.isEmpty() && !saveFileAtomically(options.file, bytes, &reason)) {
+        session.output.error(QStringLiteral("cannot write %1: %2").arg(options.file, reason));
+        return CliExit::FileProblem;
+    }
+    // Without a file the readout itself is the result; with --json it goes into the object.
+    if (options.file.isEmpty() && !options.json) {
         session.output.write(bytes);
     } else {
-        QString reason;
-        if (!saveFileAtomically(options.file, bytes, &reason)) {
-            session.output.error(QStringLiteral("cannot write %1: %2").arg(options.file, reason));
-            return CliExit::FileProblem;
-        }
         QJsonObject result = CliSteps::identity(session);
         result.insert(QStringLiteral("list"), names[list]);
         result.insert(QStringLiteral("recordLines"), outcome.records);
         result.insert(QStringLiteral("retries"), outcome.errors);
-        result.insert(QStringLiteral("file"), options.file);
+        if (options.file.isEmpty())
+            result.insert(QStringLiteral("text"), text.text());
+        else
+            result.insert(QStringLiteral("file"), options.file);
         CliSteps::printResult(
             session, options, result,
             {QStringLiteral("list"), QStringLiteral("recordLines"), QStringLiteral("retries"), QStringLiteral("file")});

@@ -6,20 +6,31 @@
 #include "CliOutput.h"
 #include "ModThread.h"
 
+#include <QJsonObject>
 #include <vector>
 
 namespace {
 
-QString valueText(const std::vector<std::uint8_t>& bytes) {
+// The bytes as one hexadecimal number, most significant first.
+QString hexText(const std::vector<std::uint8_t>& bytes) {
     QString hex;
     for (auto it = bytes.rbegin(); it != bytes.rend(); ++it)
         hex += QStringLiteral("%1").arg(*it, 2, 16, QLatin1Char('0')).toUpper();
-    if (bytes.size() > 8)
-        return QStringLiteral("Value: 0x%1").arg(hex);
+    return hex;
+}
+
+// At most eight bytes, least significant first.
+std::uint64_t numberOf(const std::vector<std::uint8_t>& bytes) {
     std::uint64_t value = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i)
+    for (std::size_t i = 0; i < bytes.size() && i < 8; ++i)
         value |= std::uint64_t{bytes[i]} << (8 * i);
-    return QStringLiteral("Value: %1 (0x%2)").arg(value).arg(hex);
+    return value;
+}
+
+QString valueText(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() > 8)
+        return QStringLiteral("Value: 0x%1").arg(hexText(bytes));
+    return QStringLiteral("Value: %1 (0x%2)").arg(numberOf(bytes)).arg(hexText(bytes));
 }
 
 } // namespace
@@ -44,9 +55,19 @@ int runRegisterProbe(TModThread& link, const LinkPlan& plan, const CliOptions& o
         // Written whole: a reply may hold NUL bytes, which would end a C string.
         output.write(trace.toLocal8Bit() + '\n');
     }
-    if (result == LinkSuccess)
-        output.print(valueText(bytes));
-    output.print(link.resultText());
+    if (options.json) {
+        QJsonObject object{{QStringLiteral("result"), link.resultText()}};
+        if (result == LinkSuccess) {
+            object.insert(QStringLiteral("hex"), hexText(bytes));
+            if (bytes.size() <= 8)
+                object.insert(QStringLiteral("value"), QString::number(numberOf(bytes)));
+        }
+        output.printJson(object);
+    } else {
+        if (result == LinkSuccess)
+            output.print(valueText(bytes));
+        output.print(link.resultText());
+    }
     if (result != LinkSuccess)
         output.error(QStringLiteral("%1: %2").arg(plan.shownName, link.resultText()));
     return result == LinkSuccess ? CliExit::Success : CliExit::BusFailure;
