@@ -184,13 +184,17 @@ LastResultCode CheckWriteReply(std::uint8_t protocol, std::uint8_t slave, std::u
     }
     if (r[1] != ModbusWriteMultipleRegisters)
         return lrWrongFunction;
+    const int expected = protocol == ModbusProtocolRtu ? 8 : 7;
+    // A reply too short to hold the echoed register and count is too short, whatever its last bytes would say.
+    if (knownProtocol(protocol) && length < expected)
+        return lrWrongLength;
     if (r[2] != (reg >> 8) || r[3] != (reg & 0xFF))
         return lrWrongVariable;
     if (r[4] != 0 || r[5] != ModbusPaddedCount(byteCount) / 2)
         return lrWrongNumberOfBytes;
     if (!knownProtocol(protocol))
         return lrProtocolUnknown;
-    if (length != (protocol == ModbusProtocolRtu ? 8 : 7))
+    if (length != expected)
         return lrWrongLength;
     return lrSuccess;
 }

@@ -59,7 +59,8 @@ int BuildWriteRequest(std::uint8_t protocol, bool tn700Mode, std::uint8_t slave,
 LastResultCode CheckReadReply(std::uint8_t protocol, bool tn700Mode, std::uint8_t slave, int byteCount,
                               const std::uint8_t* r, int length, std::uint32_t& exceptionCode);
 
-// Acceptance checks of a validated reply to a write of byteCount bytes at register.
+// Acceptance checks of a validated reply to a write of byteCount bytes at register. A reply too short for the echoed
+// register and count is refused with lrWrongLength before they are looked at.
 LastResultCode CheckWriteReply(std::uint8_t protocol, std::uint8_t slave, std::uint16_t reg, int byteCount,
                                const std::uint8_t* r, int length, std::uint32_t& exceptionCode);
 

@@ -212,6 +212,9 @@ TEST(WriteReplyChecks, FirstFailingCheckDecides) {
     } cases[] = {
         {{1, 0x10, 0, 0x90, 0, 2, 0, 0}, ModbusProtocolRtu, lrSuccess},
         {{1, 0x10, 0, 0x90, 0, 2, 0}, ModbusProtocolAscii, lrSuccess},
+        {{1, 0x10, 0, 0x90}, ModbusProtocolAscii, lrWrongLength},
+        {{1, 0x10, 0, 0x90, 0}, ModbusProtocolRtu, lrWrongLength},
+        {{1, 0x10, 0, 0x90, 0, 2, 0}, ModbusProtocolRtu, lrWrongLength},
         {{7, 0x90, 4, 0, 0}, ModbusProtocolRtu, lrWrongAddress},
         {{1, 0x90, 4, 0, 0}, ModbusProtocolRtu, lrWriteException},
         {{1, 0x03, 0, 0x90, 0, 2, 0, 0}, ModbusProtocolRtu, lrWrongFunction},
