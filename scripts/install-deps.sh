@@ -10,6 +10,8 @@ fi
 packages=(
     # build
     g++ cmake ninja-build make pkg-config clang-format
+    # fuzz targets: clang with libFuzzer and the sanitizer runtimes
+    clang libclang-rt-dev
     # libraries
     qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev libgmock-dev googletest
     # running the program under a real or virtual display, screenshots

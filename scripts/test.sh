@@ -1,8 +1,45 @@
 #!/usr/bin/env bash
-# Fresh machine to green: installs the dependencies, builds, and runs every test with no display.
+# Fresh machine to green: installs the dependencies, builds, and runs every test with no display. Then the tests of
+# the link's, ports' and simulator's threads built with ThreadSanitizer, and every fuzz target for a few seconds
+# (libFuzzer with AddressSanitizer, clang). Each build has its own folder: build, build-tsan, build-fuzz. Each step
+# says how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-scripts/build.sh
-cd build
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j2
+root=$PWD
+
+step() {
+    local started=$SECONDS
+    echo "== $1"
+    "${@:2}"
+    echo "== $1: $((SECONDS - started)) s"
+}
+
+configure() {
+    cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUZOZAR_WERROR=ON "${@:2}"
+}
+
+run_tests() {
+    (cd "$1" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j2 "${@:2}")
+}
+
+tsan_build() {
+    configure build-tsan -DDUZOZAR_SANITIZE=thread
+    cmake --build build-tsan --target thread_tests
+}
+
+fuzz_build() {
+    configure build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DDUZOZAR_FUZZ=ON
+    cmake --build build-fuzz --target fuzz_targets
+}
+
+step "dependencies" scripts/install-deps.sh
+step "build" scripts/build.sh
+step "tests" run_tests build
+
+step "ThreadSanitizer build" tsan_build
+# Some tests start programs from a process whose threads run (the simulator, duzozar-cli).
+TSAN_OPTIONS="suppressions=$root/tests/tsan-suppressions.txt:halt_on_error=1:second_deadlock_stack=1:die_after_fork=0" \
+    step "thread tests under ThreadSanitizer" run_tests build-tsan -L threads
+
+step "fuzz build" fuzz_build
+step "fuzz targets" run_tests build-fuzz

@@ -98,8 +98,12 @@ std::optional<std::vector<LogList>> loadLogLists(const QString& path, QString& e
         error = QStringLiteral("cannot open %1: %2").arg(path, file.errorString());
         return std::nullopt;
     }
+    return parseLogLists(file.readAll(), path, error);
+}
+
+std::optional<std::vector<LogList>> parseLogLists(const QByteArray& text, const QString& path, QString& error) {
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
     if (document.isNull()) {
         error = QStringLiteral("%1: %2 at offset %3").arg(path, parseError.errorString()).arg(parseError.offset);
         return std::nullopt;

@@ -48,6 +48,8 @@ std::vector<QByteArray> generateLogRecords(int count);
 /// characters, the name padded to 16 characters and the description at most 64 together. Returns nullopt and sets
 /// `error` when the file cannot be read or does not have this form.
 std::optional<std::vector<LogList>> loadLogLists(const QString& path, QString& error);
+/// The same for the file's text; `path` names it in the messages.
+std::optional<std::vector<LogList>> parseLogLists(const QByteArray& text, const QString& path, QString& error);
 
 /// The instrument's log cursor over its lists: a selected list and a position in it. Position -1 is before the
 /// first record; a position past the last record holds no record.
