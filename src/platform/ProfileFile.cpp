@@ -3,6 +3,7 @@
 #include "AtomicFileSave.h"
 
 #include <QFile>
+#include <QSet>
 #include <algorithm>
 #include <limits>
 
@@ -125,17 +126,31 @@ bool ProfileFile::contains(const QString& section, const QString& key) const {
     return find(section, key).has_value();
 }
 
-QStringList ProfileFile::keys(const QString& section) const {
-    QStringList found;
+QList<std::pair<QString, QString>> ProfileFile::entries(const QString& section) const {
+    QList<std::pair<QString, QString>> found;
     const int header = findSection(section);
     if (header < 0)
         return found;
+    // Names are compared without regard to case; a set keeps a long section (thousands of port mappings) linear.
+    QSet<QString> seen;
     const int end = sectionEnd(header);
     for (int i = header + 1; i < end; ++i) {
         const std::optional<KeyLine> parsed = keyLine(m_lines.at(i));
-        if (parsed && !found.contains(parsed->key, Qt::CaseInsensitive))
-            found << parsed->key;
+        if (!parsed)
+            continue;
+        const QString folded = parsed->key.toCaseFolded();
+        if (seen.contains(folded))
+            continue;
+        seen.insert(folded);
+        found.append({parsed->key, parsed->value.left(MaxValueLength)});
     }
+    return found;
+}
+
+QStringList ProfileFile::keys(const QString& section) const {
+    QStringList found;
+    for (const auto& [key, value] : entries(section))
+        found << key;
     return found;
 }
 
@@ -225,8 +240,9 @@ QByteArray ProfileTextWriter::toBytes() const {
     return joinLines(m_lines);
 }
 
-bool ProfileTextWriter::save(const QString& path, QString* errorText, const StorageFlush& flush) const {
-    return saveFileAtomically(path, toBytes(), errorText, flush);
+bool ProfileTextWriter::save(const QString& path, QString* errorText, const StorageFlush& flush,
+                             LockedFolder lockedFolder) const {
+    return saveFileAtomically(path, toBytes(), errorText, flush, lockedFolder);
 }
 
 QString ProfileTextWriter::formatKeyLine(const QString& key, const QString& separator, const QString& value) {

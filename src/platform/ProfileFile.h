@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 // Whether a profile file can hold a character: its text is 8-bit, so only the first 256 code points.
 inline bool profileCanHold(QChar c) {
@@ -38,6 +39,8 @@ public:
     bool contains(const QString& section, const QString& key) const;
     // The key names of section in file order, each once, as spelled in the file.
     QStringList keys(const QString& section) const;
+    // The keys of section in file order with their values, each key once (its first line counts).
+    QList<std::pair<QString, QString>> entries(const QString& section) const;
 
     // Sets key in section to value ("key=value"). Line breaks in value become blanks so that a value can never add
     // lines of its own to the file.
@@ -86,8 +89,10 @@ public:
 
     // The text so far, 8-bit with CR LF after every line.
     QByteArray toBytes() const;
-    // Writes the text to path without ever leaving a half-written file (see saveFileAtomically).
-    bool save(const QString& path, QString* errorText = nullptr, const StorageFlush& flush = {}) const;
+    // Writes the text to path without ever leaving a half-written file, unless lockedFolder allows it as the last
+    // resort (see saveFileAtomically).
+    bool save(const QString& path, QString* errorText = nullptr, const StorageFlush& flush = {},
+              LockedFolder lockedFolder = LockedFolder::Refuse) const;
 
     // One key line: the key padded with blanks to KeyColumnWidth characters, separator, value.
     static QString formatKeyLine(const QString& key, const QString& separator, const QString& value);

@@ -34,11 +34,10 @@ int ComPortMap::comNumber(const QString& name) {
 
 void ComPortMap::loadAssignments(const ProfileFile& profile) {
     m_assignments.clear();
-    const QStringList keys = profile.keys(SectionName);
-    for (const QString& key : keys) {
+    for (const auto& [key, value] : profile.entries(SectionName)) {
         const int number = comNumber(key);
         // The file is 8-bit text and a path is the file system's bytes: "/dev/serial/by-id/…Łódź…" is UTF-8 there.
-        const QString path = QFile::decodeName(profile.readString(SectionName, key, {}).toLatin1());
+        const QString path = QFile::decodeName(value.toLatin1());
         if (number != 0 && !path.isEmpty())
             m_assignments.insert(number, path);
     }

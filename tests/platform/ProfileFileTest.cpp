@@ -113,6 +113,10 @@ TEST(ProfileFile, ListsKeysOnceInFileOrder) {
     EXPECT_TRUE(profile.keys(QStringLiteral("Modbus")).isEmpty());
     EXPECT_TRUE(profile.contains(QStringLiteral("PORTS"), QStringLiteral("com2")));
     EXPECT_FALSE(profile.contains(QStringLiteral("Ports"), QStringLiteral("COM3")));
+    // The first line of a key gives its value, as a single read would.
+    const QList<std::pair<QString, QString>> expected{{QStringLiteral("COM7"), QStringLiteral("/dev/ttyUSB0")},
+                                                      {QStringLiteral("COM2"), QStringLiteral("/dev/pts/4")}};
+    EXPECT_EQ(profile.entries(QStringLiteral("PORTS")), expected);
 }
 
 TEST(ProfileFile, ReadsEightBitText) {
