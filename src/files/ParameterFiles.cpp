@@ -4,6 +4,8 @@
 #include "ParameterCatalogue.h"
 #include "ProfileFile.h"
 
+#include <algorithm>
+
 ParameterFiles::Environment ParameterFiles::standardEnvironment(const QString& settingsFilePath,
                                                                 std::function<QString()> versionText) {
     return Environment{.defaults = DefaultFileLocation::standard(),
@@ -23,13 +25,16 @@ ParameterFiles::ParameterFiles(TDarizState& state, ParameterStore& store, Operat
         };
 }
 
-// The built-in password is the catalogue's factory value; a site may set its own in the settings file.
+// The built-in password is the catalogue's factory value; a site may set its own in the settings file. The
+// instrument's password is up to four digits: any other value there is a mistake, and the built-in one stays.
 QString ParameterFiles::factoryPassword() const {
-    const QString builtIn = ParameterCatalogue::find(QStringLiteral("OthersPasswordEdit"))->factoryValue;
+    const ParameterDef& def = *ParameterCatalogue::find(QStringLiteral("OthersPasswordEdit"));
     if (m_environment.settingsFilePath.isEmpty())
-        return builtIn;
-    return ProfileFile::load(m_environment.settingsFilePath)
-        .readString(QStringLiteral("Factory"), QStringLiteral("Password"), builtIn);
+        return def.factoryValue;
+    const QString site = ProfileFile::load(m_environment.settingsFilePath)
+                             .readString(QStringLiteral("Factory"), QStringLiteral("Password"), def.factoryValue);
+    const bool digits = std::all_of(site.cbegin(), site.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return !site.isEmpty() && site.size() <= def.maxLength && digits ? site : def.factoryValue;
 }
 
 QString ParameterFiles::defaultFilePath(const QString& name) const {

@@ -1,16 +1,12 @@
 #include "AtomicFileSave.h"
 #include "FilesTestBench.h"
+#include "FolderLock.h"
 #include "PageValues.h"
 #include "ProfileFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryFile>
 #include <QtTest>
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -33,45 +29,6 @@ QString impossibleFolder(const FilesTestBench& bench, const QString& name) {
     bench.writeFile(blocker, "not a folder");
     return blocker + QStringLiteral("/folder");
 }
-
-// Keeps new files out of a folder while it lives, as an installed program's folder does: by its mode, or, for root,
-// whom modes do not stop, by the immutable attribute.
-class LockedFolder {
-public:
-    explicit LockedFolder(const QString& path) : m_path(path) {
-        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
-        if (locked())
-            return;
-        m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_DIRECTORY);
-        int flags = 0;
-        if (m_fd >= 0 && ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags |= FS_IMMUTABLE_FL;
-            ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags);
-        }
-    }
-    ~LockedFolder() {
-        if (m_fd >= 0) {
-            int flags = 0;
-            if (::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
-                flags &= ~FS_IMMUTABLE_FL;
-                ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags);
-            }
-            ::close(m_fd);
-        }
-        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    LockedFolder(const LockedFolder&) = delete;
-    LockedFolder& operator=(const LockedFolder&) = delete;
-
-    bool locked() const {
-        QTemporaryFile probe(QDir(m_path).filePath(QStringLiteral("probe-XXXXXX")));
-        return !probe.open();
-    }
-
-private:
-    QString m_path;
-    int m_fd = -1;
-};
 
 } // namespace
 
@@ -217,7 +174,7 @@ void DefaultFilesTest::defaultFileBesideAReadOnlyProgramIsLoaded() {
     const QString beside = QDir(bench.programFolder).filePath(fileName);
     const QByteArray placed = bench.configurationBytes("[TOTAL]\r\nKFACTOR=111\r\n");
     bench.writeFile(beside, placed);
-    const LockedFolder program(bench.programFolder);
+    const FolderLock program(bench.programFolder);
     if (!program.locked())
         QSKIP("this system lets the test write into any folder");
 
@@ -314,6 +271,12 @@ void DefaultFilesTest::factoryConfigTakesThePasswordFromTheSettings_data() {
     QTest::newRow("no settings file") << QByteArray() << "7315";
     QTest::newRow("settings without the key") << QByteArray("[Modbus]\r\nPort=3\r\n") << "7315";
     QTest::newRow("site password") << QByteArray("[Modbus]\r\nPort=3\r\n[factory]\r\npassword = 4242\r\n") << "4242";
+    // A value the password edit could not hold, or the instrument could not take, leaves the built-in one.
+    QTest::newRow("too long") << QByteArray("[Factory]\r\nPassword=abcdefgh\r\n") << "7315";
+    QTest::newRow("five digits") << QByteArray("[Factory]\r\nPassword=12345\r\n") << "7315";
+    QTest::newRow("not digits") << QByteArray("[Factory]\r\nPassword=12a4\r\n") << "7315";
+    QTest::newRow("empty") << QByteArray("[Factory]\r\nPassword=\r\n") << "7315";
+    QTest::newRow("short") << QByteArray("[Factory]\r\nPassword=42\r\n") << "42";
 }
 
 void DefaultFilesTest::factoryConfigTakesThePasswordFromTheSettings() {
