@@ -64,5 +64,8 @@ bool ParameterFiles::WriteParameterFile(const QString& path, const QString& name
         }
     }
     writer.addLine();
-    return writer.save(path, errorText, m_environment.flush);
+    // A default file is the program's own; a configuration file the operator chose is written in place when its
+    // folder takes no new file.
+    return writer.save(path, errorText, m_environment.flush,
+                       isDefault ? LockedFolder::Refuse : LockedFolder::WriteInPlace);
 }

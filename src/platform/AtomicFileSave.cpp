@@ -30,17 +30,52 @@ bool flushFolderOf(const QString& path, const StorageFlush& flush, QString* reas
 
 } // namespace
 
-bool saveFileAtomically(const QString& path, const QByteArray& bytes, QString* errorText, const StorageFlush& flush) {
+namespace {
+
+// Writes all of bytes to an open device; false on a short write, whose reason the device keeps.
+bool writeAll(QFileDevice& file, const QByteArray& bytes) {
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
+// The folder refused the temporary file (by its mode, or as immutable): the file itself is overwritten, unbuffered
+// and flushed, as the last resort for a file the operator chose.
+bool writeInPlace(const QString& path, const QByteArray& bytes, QString* errorText, const StorageFlush& flush) {
+    QFile file(path);
+    QString reason;
+    if (!file.exists() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) ||
+        !writeAll(file, bytes)) {
+        reason = file.errorString();
+    } else if (flush.flushData(file.handle()) != 0) {
+        reason = QStringLiteral("The data could not be flushed to the disk: ") + systemReason();
+    }
+    if (errorText && !reason.isEmpty())
+        *errorText = reason;
+    return reason.isEmpty();
+}
+
+} // namespace
+
+bool saveFileAtomically(const QString& path, const QByteArray& bytes, QString* errorText, const StorageFlush& flush,
+                        LockedFolder lockedFolder) {
     QSaveFile file(path);
     // Unbuffered: a buffered QSaveFile lets a short write at flush time (full disk, size limit) pass unnoticed and
     // commits the cut file. Written straight through, a short count shows, and writing the rest then fails with the
     // system's reason.
-    bool complete = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    for (qint64 done = 0; complete && done < bytes.size();) {
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-        complete = written > 0;
-        done += written;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        const bool folderRefused = errno == EACCES || errno == EPERM;
+        if (folderRefused && lockedFolder == LockedFolder::WriteInPlace)
+            return writeInPlace(path, bytes, errorText, flush);
+        if (errorText)
+            *errorText = file.errorString();
+        return false;
     }
+    bool complete = writeAll(file, bytes);
     QString reason;
     // QSaveFile ignores a failed flush when it commits; data the disk did not take must not replace the old file.
     if (complete && flush.flushData(file.handle()) != 0) {

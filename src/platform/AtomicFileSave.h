@@ -13,10 +13,19 @@ struct StorageFlush {
     int (*flushFolder)(int fd) = ::fsync;
 };
 
+// What a save does when the folder takes no new file but the file itself may be written.
+enum class LockedFolder {
+    // The save fails: the program's own files are replaced whole or not at all.
+    Refuse,
+    // The file is overwritten where it stands, flushed all the same: for a file the operator chose, which is better
+    // written this way than not at all.
+    WriteInPlace,
+};
+
 // Writes bytes to path so that the file is never left half written: the bytes go to a temporary file in the same
 // folder, which replaces the target only when all of it was written and flushed to the storage; the folder is flushed
 // after the replacement. On failure errorText, when given, receives the system's reason, and the old file, if any, is
 // unchanged unless only the folder flush failed. Configuration files, settings, exports and saved logs all go
 // through here.
 bool saveFileAtomically(const QString& path, const QByteArray& bytes, QString* errorText = nullptr,
-                        const StorageFlush& flush = {});
+                        const StorageFlush& flush = {}, LockedFolder lockedFolder = LockedFolder::Refuse);

@@ -1,5 +1,6 @@
 #include "AtomicFileSave.h"
 #include "FilesTestBench.h"
+#include "FolderLock.h"
 #include "PageValues.h"
 #include "SaveExportForm.h"
 #include "TypeText.h"
@@ -66,6 +67,7 @@ private slots:
     void exportedCompanyStaysForLaterFiles();
     void failedSaveKeepsTheOldFileAndSaysWhy();
     void failedFlushKeepsTheOldFileAndSaysWhy();
+    void chosenFileInALockedFolderIsWrittenInPlace();
     void pendingEditIsCheckedBeforeSaving_data();
     void pendingEditIsCheckedBeforeSaving();
     void companyAndLocationRefuseCharactersTheFilesCannotHold();
@@ -285,7 +287,34 @@ void FileCommandsTest::failedFlushKeepsTheOldFileAndSaysWhy() {
 
     bench.files->SaveConfigButtonClick();
     QCOMPARE(bench.readFile(target), QByteArray("old contents\r\n"));
-    QCOMPARE(QDir(bench.dir.path()).entryList({QStringLiteral("kept*")}, QDir::Files), QStringList{QStringLiteral("kept.qcf")});
+    QCOMPARE(QDir(bench.dir.path()).entryList({QStringLiteral("kept*")}, QDir::Files),
+             QStringList{QStringLiteral("kept.qcf")});
+    QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
+}
+
+// The operator may write the file but not add one beside it: the file is overwritten where it stands; a default file
+// in such a folder is not.
+void FileCommandsTest::chosenFileInALockedFolderIsWrittenInPlace() {
+    FilesTestBench bench;
+    bench.select(QStringLiteral("R410-A"));
+    const QString folder = bench.path(QStringLiteral("locked"));
+    QDir().mkpath(folder);
+    const QString target = QDir(folder).filePath(QStringLiteral("chosen.qcf"));
+    bench.writeFile(target, "old contents\r\n");
+    const FolderLock lock(folder);
+    if (!lock.locked())
+        QSKIP("this system lets the test write into any folder");
+    QVERIFY(!saveFileAtomically(target, "x"));
+    bench.dialogs.expectFileDialog(saveRequest(QStringLiteral("qcf"),
+                                               QStringLiteral("Configuration (*.qcf)|*.qcf|All files (*.*)|*.*"),
+                                               QString()),
+                                   chosen(target));
+    bench.dialogs.expectMessage(FilesTestBench::plainMessage(QStringLiteral("Saved configuration.")), DialogButton::Ok);
+
+    bench.files->SaveConfigButtonClick();
+    const QByteArray written = bench.readFile(target);
+    QVERIFY2(written.startsWith("Company name: ") && written.contains("\r\n[MODEL]\r\nID             =R410-A"), written.constData());
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("chosen.qcf")});
     QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
 }
 
