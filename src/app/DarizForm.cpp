@@ -162,8 +162,9 @@ TDarizForm::TDarizForm(OperatorDialogs& dialogs, FormEnvironment environment, QW
         {"CalTuneMin", &DeviceOperations::CalTuneMinClick},
         {"CalTuneMax", &DeviceOperations::CalTuneMaxClick},
     };
-    for (const auto& [name, handler] : pageButtons) {
-        auto* button = PageControl1->findChild<QPushButton*>(QString::fromLatin1(name));
+    for (const auto& pageButton : pageButtons) {
+        auto* button = PageControl1->findChild<QPushButton*>(QString::fromLatin1(pageButton.first));
+        const auto handler = pageButton.second;
         connect(button, &QPushButton::clicked, this, [this, handler] { (m_device.get()->*handler)(); });
     }
     connect(LogdataButton, &QPushButton::clicked, this, &TDarizForm::LogdataButtonClick);
