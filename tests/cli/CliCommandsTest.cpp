@@ -8,7 +8,6 @@
 #include "LogWindowOpening.h"
 #include "ParameterCatalogue.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -429,10 +428,3 @@ TEST(CliInstrument, IdentifyRuntimeClearTotalAndRestart) {
 }
 
 } // namespace
-
-// The restart waits in an event loop while the instrument starts again.
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

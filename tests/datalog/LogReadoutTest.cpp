@@ -8,7 +8,6 @@
 #include "LogReadoutTexts.h"
 #include "LogWindowOpening.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -451,10 +450,3 @@ TEST(LogWindowOpeningTest, TheWindowOpensOnlyForTheIdentifiedInstrument) {
 }
 
 } // namespace
-
-// The link's waits dispatch the events of an application.
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -95,10 +95,3 @@ TEST(DeviceCommandsTest, ClockButtons) {
 }
 
 } // namespace
-
-// The restart waits in an event loop of its own, which needs the application's event dispatcher.
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

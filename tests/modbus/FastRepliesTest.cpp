@@ -5,7 +5,6 @@
 #include "ScriptedDevice.h"
 #include "ScriptedOperatorDialogs.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -94,9 +93,3 @@ TEST(FastRepliesTest, AReplyCompleteByItsLengthDoesNotWaitForTheSilence) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

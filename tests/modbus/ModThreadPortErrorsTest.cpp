@@ -1,7 +1,6 @@
 #include "ModThread.h"
 #include "ScriptedOperatorDialogs.h"
 
-#include <QCoreApplication>
 #include <QTimer>
 #include <chrono>
 #include <condition_variable>
@@ -212,9 +211,3 @@ TEST(RtsControl, LinkDrivesRtsOnlyWhenTheDriverCannot) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

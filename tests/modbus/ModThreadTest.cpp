@@ -316,9 +316,3 @@ TEST_F(ModThreadTest, MemoShowsTheCurrentTransactionOrKeepsEarlierOnes) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

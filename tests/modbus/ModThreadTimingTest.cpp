@@ -1,7 +1,6 @@
 #include "ModThread.h"
 #include "ScriptedOperatorDialogs.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -125,9 +124,3 @@ TEST(ResultTexts, CoverEveryCode) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -4,7 +4,6 @@
 #include "ScriptedOperatorDialogs.h"
 #include "Simulator.h"
 
-#include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -320,9 +319,3 @@ INSTANTIATE_TEST_SUITE_P(Protocols, SimLinkTest, ::testing::Values(ModbusProtoco
                          });
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
