@@ -527,4 +527,5 @@ void TDarizForm::closeEvent(QCloseEvent* event) {
     }
     Modbus1->ModConfigForm()->SaveSettings(SettingsFilePath);
     QWidget::closeEvent(event);
+    emit closed();
 }

@@ -126,6 +126,11 @@ public:
     // The Modbus component along the bottom edge: the link, the port setup dialog and the link's status.
     TModbus* Modbus1 = nullptr;
 
+signals:
+    // The window has been closed for good: the program ends with it, whatever other window (the port setup, a
+    // message) is still on screen, so that the link's thread stops and the port is released.
+    void closed();
+
 protected:
     // The first show loads the port settings; closing saves them. A close during a device operation waits for its end.
     void showEvent(QShowEvent* event) override;

@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
         application->setOperatorDialogs(&dialogs);
         TDarizForm form(dialogs);
         form.FormCreate();
+        // Another window left open (the port setup, say) must not keep the program, and the port, alive.
+        QObject::connect(&form, &TDarizForm::closed, application.get(), &QCoreApplication::quit);
         form.show();
         return application->exec();
     } catch (const std::exception& error) {

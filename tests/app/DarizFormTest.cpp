@@ -692,7 +692,11 @@ void DarizFormTest::portSettingsLoadOnFirstShowAndSaveOnClose() {
     QVERIFY(!portSetup->IsRtu());
 
     portSetup->SetSpeed(2);
+    // The port setup still on screen does not keep the program: the window says it has closed for good.
+    portSetup->show();
+    QSignalSpy closed(&form, &TDarizForm::closed);
     form.close();
+    QCOMPARE(closed.count(), 1);
     QVERIFY(settings.open(QIODevice::ReadOnly));
     const QByteArray saved = settings.readAll();
     QVERIFY2(saved.contains("\r\nSpeed=4800\r\n"), saved.constData());

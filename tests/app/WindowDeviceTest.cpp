@@ -97,17 +97,22 @@ void WindowDeviceTest::closingDuringAReadWaitsForItsEnd() {
     m_simulator->addFault(slow);
     const std::unique_ptr<TDarizForm> form = openForm();
     expectConnectAndRead();
+    QSignalSpy closed(form.get(), &TDarizForm::closed);
     bool busyWhenClosed = false;
     bool visibleAfterClose = false;
+    int closedAtOnce = -1;
     QTimer::singleShot(300, form.get(), [&] {
         busyWhenClosed = form->deviceOperations().busy();
         form->close();
         visibleAfterClose = form->isVisible();
+        closedAtOnce = static_cast<int>(closed.count());
     });
     form->ConnectButton->click();
     QVERIFY(busyWhenClosed);
     QVERIFY(visibleAfterClose);
+    QCOMPARE(closedAtOnce, 0);
     QTRY_VERIFY(!form->isVisible());
+    QCOMPARE(closed.count(), 1);
 }
 
 void WindowDeviceTest::calibrateAndWriteFromTheWindow() {
