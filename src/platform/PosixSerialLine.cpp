@@ -89,6 +89,10 @@ void PosixSerialLine::close() {
     if (m_fd < 0)
         return;
     tcflush(m_fd, TCIOFLUSH);
+    if (m_rs485BeforeOpen) {
+        ioctl(m_fd, TIOCSRS485, &*m_rs485BeforeOpen);
+        m_rs485BeforeOpen.reset();
+    }
     ioctl(m_fd, TIOCNXCL);
     flock(m_fd, LOCK_UN);
     ::close(m_fd);
@@ -124,9 +128,16 @@ int PosixSerialLine::configure(const SerialLineSettings& settings) {
 int PosixSerialLine::enableDriverRts() {
     if (m_fd < 0)
         return EBADF;
+    serial_rs485 before{};
+    const bool known = ioctl(m_fd, TIOCGRS485, &before) == 0;
     serial_rs485 rs485{};
     rs485.flags = SER_RS485_ENABLED | SER_RS485_RTS_ON_SEND;
-    return errorOf(ioctl(m_fd, TIOCSRS485, &rs485));
+    if (ioctl(m_fd, TIOCSRS485, &rs485) != 0)
+        return errno;
+    // Only the mode found at the first switch is the port's own.
+    if (known && !m_rs485BeforeOpen)
+        m_rs485BeforeOpen = before;
+    return 0;
 }
 
 int PosixSerialLine::setRts(bool raised) {

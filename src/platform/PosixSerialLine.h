@@ -2,7 +2,9 @@
 
 #include "SerialLine.h"
 
+#include <linux/serial.h>
 #include <mutex>
+#include <optional>
 
 // SerialLine over a POSIX tty: termios for the line settings, poll() for the read time-outs, tcdrain() for the
 // end of transmission, a flock and TIOCEXCL for exclusive use, and the driver's low-latency mode where it has one
@@ -38,6 +40,9 @@ private:
 
     int m_fd = -1;
     bool m_pseudoTerminal = false;
+    // The port's RS-485 mode before this program switched it: given back on close, since the port is shared with
+    // whatever uses it next (a console, another program).
+    std::optional<serial_rs485> m_rs485BeforeOpen{};
     // Time-outs may change while another thread waits in read(); each read takes a copy at its start.
     mutable std::mutex m_timeoutsMutex;
     SerialTimeouts m_timeouts{};
