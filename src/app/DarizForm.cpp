@@ -107,7 +107,7 @@ TDarizForm::TDarizForm(OperatorDialogs& dialogs, FormEnvironment environment, QW
     buildPages(m_layout);
     Modbus1 = new TModbus(m_dialogs, this, ModbusBarOptions{.portRoots = environment.portRoots});
     Modbus1->setObjectName(QStringLiteral("Modbus1"));
-    Modbus1->LoadMainWindowProperties(createLampImages(this));
+    Modbus1->LoadMainWindowProperties(createLampImages(this), TModbus::FirstPort::AfterSettings);
     m_layout->addWidget(Modbus1);
     connect(ModbusButton, &QPushButton::clicked, Modbus1, &TModbus::ModbusSetupClick);
     m_parameterPages = new ParameterPages(PageControl1, *this, m_dialogs, this);
@@ -487,6 +487,9 @@ void TDarizForm::showEvent(QShowEvent* event) {
     m_shownOnce = true;
     TModConfigForm* portSetup = Modbus1->ModConfigForm();
     portSetup->LoadSettings(SettingsFilePath);
+    // A first run, with no port of the operator's yet: the first port that opens, as the bar does by itself.
+    if (!portSetup->settingsNamePort())
+        Modbus1->SetAutoPort(true);
     if (!portSetup->settingsFileProblem().isEmpty()) {
         setStatusPanelText(1, QStringLiteral(" Status: port settings file not read (%1); it is kept and not saved")
                                   .arg(portSetup->settingsFileProblem()));

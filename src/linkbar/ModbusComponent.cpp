@@ -77,13 +77,16 @@ void TModbus::bindThread() {
     m_thread->MemoRemember = m_memoRemember;
 }
 
-void TModbus::LoadMainWindowProperties(ImageList* images) {
+void TModbus::LoadMainWindowProperties(ImageList* images, FirstPort firstPort) {
     setFixedHeight(20);
     setPanels({ModbusBarPanel{.text = QStringLiteral("StatusLed"), .width = 19, .ownerDraw = true, .bevel = false},
                ModbusBarPanel{.text = QStringLiteral("1"), .width = 40, .alignment = Qt::AlignHCenter},
                ModbusBarPanel{.text = QStringLiteral("ModMaster Idle"), .width = 200},
                ModbusBarPanel{.text = QStringLiteral("Last Result: none"), .width = 50}});
-    SetAutoPort(true);
+    if (firstPort == FirstPort::OpenNow)
+        SetAutoPort(true);
+    else
+        m_autoPort = true;
     SetShowAddress(true);
     SetImages(images);
     SetBusAddress(1);

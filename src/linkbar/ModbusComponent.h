@@ -54,9 +54,12 @@ public:
     // Closes the dialog, closes the port and ends the worker of an own thread.
     ~TModbus() override;
 
+    // When AutoPort opens the first COM port that opens: at once, or only once the owner has read its settings file
+    // and found no port of the operator's there (SetAutoPort(true) then), so that no other port is touched.
+    enum class FirstPort { OpenNow, AfterSettings };
     // The stored values of the main window's bar Modbus1, applied in this order: height 20 and its four panels,
-    // AutoPort (opens the first COM port that opens), ShowAddress, the lamp images, bus address 1.
-    void LoadMainWindowProperties(ImageList* images);
+    // AutoPort, ShowAddress, the lamp images, bus address 1.
+    void LoadMainWindowProperties(ImageList* images, FirstPort firstPort = FirstPort::OpenNow);
 
     bool AutoPort() const { return m_autoPort; }
     // True opens the first COM port that opens, unless one is open, and shows it in the dialog.

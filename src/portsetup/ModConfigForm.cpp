@@ -607,7 +607,12 @@ void TModConfigForm::LoadSettings(const QString& filePath) {
                            m_thread->stopBitsCode());
 
     const PortSettings saved = PortSettings::read(settings, currentSettings());
+    m_settingsNamePort = settings.contains(PortSettings::SectionName, QStringLiteral("Port"));
     SetPort(saved.port);
+    // The main window opens no port before its settings are read: the list may already show the saved port, which
+    // is then opened here.
+    if (m_settingsNamePort && m_thread && !m_thread->isPortOpen() && GetPort() == saved.port)
+        ComPortComboBoxSelect();
     SetProtocol(saved.rtu);
     SetSpeed(saved.baudIndex);
     SetDataBits(saved.dataBits);

@@ -82,6 +82,8 @@ public:
     // Why the settings file given to LoadSettings could not be read (not a regular file, no rights, a read error);
     // empty when it was read or was not there.
     const QString& settingsFileProblem() const { return m_settingsFileProblem; }
+    // Whether the settings file last loaded names the operator's port.
+    bool settingsNamePort() const { return m_settingsNamePort; }
     // The settings the dialog shows, as SaveSettings writes them.
     PortSettings currentSettings() const;
 
@@ -207,5 +209,6 @@ private:
     QStringList m_portDescriptions{};
     ComPortMap m_portMap{};
     QString m_settingsFileProblem{};
+    bool m_settingsNamePort = false;
     QLabel* m_statusPanels[2] = {nullptr, nullptr};
 };

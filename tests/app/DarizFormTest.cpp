@@ -2,6 +2,7 @@
 
 #include "ConfigurationFiles.h"
 #include "DropDownComboBox.h"
+#include "FakeSerialTree.h"
 #include "ModConfigForm.h"
 #include "ModThread.h"
 #include "ModbusComponent.h"
@@ -117,6 +118,7 @@ private slots:
     void portSettingsLoadOnFirstShowAndSaveOnClose();
     void portPresetsHoldWithoutSettingsFile();
     void portsMappingOfTheSettingsFileOpensTheSimulator();
+    void onlyThePortOfTheSettingsIsOpened();
 
 private:
     // Default files, the settings file and the serial ports all live in a folder of the test's own: an empty port
@@ -749,6 +751,41 @@ void DarizFormTest::portsMappingOfTheSettingsFileOpensTheSimulator() {
     QCOMPARE(thread->ReadRegisters(serial, form.Modbus1->GetBusAddress(), 165, 3), 0);
     QCOMPARE(serial[0] | serial[1] << 8 | serial[2] << 16, 1234567);
     form.close();
+}
+
+// A PC whose first serial port (a console, say) opens: the operator's settings name another port, and the window
+// opens that one only, never the first port before the settings are read.
+void DarizFormTest::onlyThePortOfTheSettingsIsOpened() {
+    FakeSerialTree tree;
+    PtyPair console;
+    PtyPair instrument;
+    QVERIFY(tree.isValid() && console.isValid() && instrument.isValid());
+    tree.addUart(QStringLiteral("ttyS0"), 4);
+    tree.attachDevice(QStringLiteral("ttyS0"), console.slavePath());
+    FormEnvironment files = environment();
+    files.portRoots = tree.roots();
+    QFile settings(files.settingsFilePath);
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[Ports]\r\nCOM2=" + QFile::encodeName(instrument.slavePath()) + "\r\n[Modbus]\r\nPort=COM2\r\n");
+    settings.close();
+
+    TDarizForm form(m_dialogs, files);
+    form.FormCreate();
+    TModThread* thread = form.Modbus1->ModThread();
+    QVERIFY(!thread->isPortOpen());
+    form.show();
+    QVERIFY(thread->isPortOpen());
+    QCOMPARE(thread->portNumber(), 2);
+    form.close();
+
+    // Without a port in the settings, the first port that opens is taken, as on a first run.
+    QVERIFY(QFile::remove(files.settingsFilePath));
+    TDarizForm firstRun(m_dialogs, files);
+    firstRun.FormCreate();
+    firstRun.show();
+    QVERIFY(firstRun.Modbus1->ModThread()->isPortOpen());
+    QCOMPARE(firstRun.Modbus1->ModThread()->portNumber(), 1);
+    firstRun.close();
 }
 
 QTEST_MAIN(DarizFormTest)
