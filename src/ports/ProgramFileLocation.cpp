@@ -16,6 +16,17 @@ bool canCreateFilesIn(const QString& folder) {
     return probe.open();
 }
 
+// The folders an installed program lives in are shared by every program on the machine: files of ours do not belong
+// there, even where they could be created (a program run by root).
+bool isSystemProgramFolder(const QString& folder) {
+    const QString clean = QDir::cleanPath(folder);
+    for (const QString& system : {QStringLiteral("/usr"), QStringLiteral("/bin"), QStringLiteral("/sbin")}) {
+        if (clean == system || clean.startsWith(system + u'/'))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 ProgramFileLocation::ProgramFileLocation(QString programFolder, QString userFolder)
@@ -28,7 +39,7 @@ ProgramFileLocation ProgramFileLocation::standard() {
 }
 
 QString ProgramFileLocation::writeFolder() const {
-    if (canCreateFilesIn(m_programFolder))
+    if (!isSystemProgramFolder(m_programFolder) && canCreateFilesIn(m_programFolder))
         return m_programFolder;
     QDir().mkpath(m_userFolder);
     return m_userFolder;

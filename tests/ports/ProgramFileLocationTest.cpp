@@ -44,4 +44,15 @@ TEST_F(ProgramFileLocationTest, EveryFileGoesToTheUserFolderWhenTheProgramsFolde
     EXPECT_TRUE(QFileInfo(path("config/Duzozar")).isDir());
 }
 
+TEST_F(ProgramFileLocationTest, AnInstalledProgramWritesToTheUserFolderEvenWhereItCould) {
+    // Root may create files in /usr/bin; an installed program's files go to the user folder all the same.
+    for (const char* installed : {"/usr/bin", "/usr/local/bin/", "/bin", "/usr/lib/duzozar/../../bin"}) {
+        const ProgramFileLocation location(QString::fromLatin1(installed), path("config/Duzozar"));
+        EXPECT_EQ(location.writeFolder(), path("config/Duzozar")) << installed;
+    }
+    const ProgramFileLocation unpacked(path("usr/bin"), path("config/Duzozar"));
+    QDir().mkpath(path("usr/bin"));
+    EXPECT_EQ(unpacked.writeFolder(), path("usr/bin")) << "a folder merely named like a system one is the program's";
+}
+
 } // namespace
