@@ -3,6 +3,14 @@
 #include <QDir>
 #include <ostream>
 
+namespace {
+
+// The instrument's mode register: 1 RTU, 2 ASCII.
+constexpr int kInstrumentRtu = 1;
+constexpr int kInstrumentAscii = 2;
+
+} // namespace
+
 std::ostream& operator<<(std::ostream& out, const Request& request) {
     return out << "fn " << request.function << " reg " << request.reg << " count " << request.count << " addr "
                << request.address;
@@ -15,6 +23,8 @@ DeviceTestBench::DeviceTestBench(Options options) {
     config.instrument.version = options.version;
     config.instrument.line.address = options.address;
     config.instrument.line.speedIndex = options.speedIndex;
+    config.instrument.line.mode = options.ascii ? kInstrumentAscii : kInstrumentRtu;
+    config.server = options.server;
     if (options.logLists)
         config.instrument.logLists = std::move(*options.logLists);
     follow.busAddress = options.address;
@@ -29,9 +39,10 @@ DeviceTestBench::DeviceTestBench(Options options) {
     if (!simulator->start(error))
         throw std::runtime_error(error.toStdString());
     link = std::make_unique<TModThread>(dialogs, SerialPortResolver({{1, simulator->portPath()}}));
-    link->Protocol = ModbusProtocolRtu;
+    link->Protocol = options.ascii ? ModbusProtocolAscii : ModbusProtocolRtu;
     link->Tries = 1;
-    if (!link->OpenPort(1, options.speedIndex, 0, 0, 0) || !link->SetResponseTimeOut(options.responseTimeOutMs))
+    if (!link->OpenPort(1, options.linkSpeedIndex.value_or(options.speedIndex), 0, 0, 0) ||
+        !link->SetResponseTimeOut(options.responseTimeOutMs))
         throw std::runtime_error("the link did not open the simulator's port");
     follow.link = link.get();
 

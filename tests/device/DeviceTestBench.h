@@ -46,6 +46,12 @@ public:
         int speedIndex = 3;
         // The instrument's data-log lists (the simulator's own when none are given).
         std::optional<std::vector<sim::LogList>> logLists{};
+        // The framing of both ends.
+        bool ascii = false;
+        // The link's speed where it differs from the instrument's (one that answers at any speed, below).
+        std::optional<int> linkSpeedIndex{};
+        // How the instrument meets the line: at the wire time of its speed, or at once.
+        sim::ServerOptions server{};
     };
 
     explicit DeviceTestBench(Options options);

@@ -1,142 +1,78 @@
-// A whole read of an R412-A-LP from the simulator, paced at wire time both ways, at 9600 and 115200 baud RTU and
-// 9600 baud ASCII, in the default and the fast link mode: the time it took next to the floor the default mode's
-// timing tables allow for the same traffic, next to the bare wire time and turnaround, and the program's CPU time
-// over the wall time. Prints the figures; not a test.
+// "Read device" and "Write to device" on an R412-A-LP, run by the program's own device operations without a window,
+// against the simulator paced at wire time both ways, at 9600 and 115200 baud RTU and 9600 baud ASCII, in the default
+// and the fast link mode: the time each took next to the floor the default mode's timing tables allow for the traffic
+// the instrument really saw, next to the bare wire time and turnaround, and the program's CPU time over the wall time.
+// Prints the figures; not a test.
 // usage: transfer_bench [rounds] [setup]   (setup: part of a setup's name, such as "115200" or "ASCII")
-#include "ModThread.h"
-#include "ScriptedOperatorDialogs.h"
-#include "SimWireTime.h"
-#include "Simulator.h"
-#include "TransferFloor.h"
-#include "WholeReadRequests.h"
+#include "DeviceTestBench.h"
+#include "OperationFigures.h"
+#include "WriteTestSteps.h"
 
 #include <QCoreApplication>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <functional>
-#include <mutex>
-#include <optional>
-#include <pthread.h>
+#include <stdexcept>
 
 namespace {
 
-constexpr std::uint8_t Slave = 1;
-constexpr int CharacterBits8N1 = 10;
-constexpr int LinkDrainMargin = 10; // ms the link waits beyond TxDrainDelay
-constexpr int SimulatorModeRtu = 1;
-constexpr int SimulatorModeAscii = 2;
+using bench::BenchLine;
+using bench::OperationFigures;
 
-struct Setup {
-    const char* name;
-    std::uint8_t protocol;
-    int baudIndex;
-    int baud;
+const QString Model = QStringLiteral("R412-A-LP");
+
+constexpr BenchLine Setups[] = {
+    {"RTU 9600", false, 3, 9600},
+    {"RTU 115200", false, 8, 115200},
+    {"ASCII 9600", true, 3, 9600},
 };
-
-constexpr Setup Setups[] = {
-    {"RTU 9600", ModbusProtocolRtu, 3, 9600},
-    {"RTU 115200", ModbusProtocolRtu, 8, 115200},
-    {"ASCII 9600", ModbusProtocolAscii, 3, 9600},
-};
-
-// The read under measurement, through a link that is open at the setup's line settings.
-using WholeRead = std::function<bool(TModThread& link)>;
-
-bool readByRequestList(TModThread& link) {
-    return bench::runTransfers(link, Slave, bench::wholeReadR412ALp());
-}
-
-double cpuMs(clockid_t clock) {
-    timespec time{};
-    clock_gettime(clock, &time);
-    return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_nsec) / 1e6;
-}
 
 struct Round {
-    bool ok{false};
-    int requests{0};
-    double wallMs{0};
-    double cpuMs{0};
-    std::optional<double> floorMs;             // of the default mode's waits
-    std::optional<double> wireAndTurnaroundMs; // no waits at all
-    QString problem;
+    OperationFigures read;
+    OperationFigures write;
 };
 
-Round measure(const Setup& setup, bool fast, const WholeRead& wholeRead) {
-    Round round;
-    sim::SimulatorConfig config;
-    config.instrument.model = *sim::SimModel::parse(QStringLiteral("R412-A-LP"));
-    config.instrument.line.mode = setup.protocol == ModbusProtocolAscii ? SimulatorModeAscii : SimulatorModeRtu;
-    config.server.pace = true;
-    // The instrument has no 115200 baud setting; on the pty it runs at whatever speed the link has set.
-    config.server.anySpeed = true;
-    sim::Simulator simulator(config);
-    std::mutex mutex;
-    std::vector<sim::JournalEntry> journal;
-    std::optional<pthread_t> servingThread;
-    simulator.setJournalCallback([&](const sim::JournalEntry& entry) {
-        const std::lock_guard lock(mutex);
-        journal.push_back(entry);
-        servingThread = pthread_self();
-    });
-    QString error;
-    if (!simulator.start(error)) {
-        round.problem = error;
-        return round;
-    }
-    ScriptedOperatorDialogs dialogs;
-    TModThread link(dialogs, SerialPortResolver({{1, simulator.portPath()}}));
-    link.Protocol = setup.protocol;
-    link.FastReplies = fast;
-    if (!link.OpenPort(1, setup.baudIndex, 0, 0, 0)) {
-        round.problem = QStringLiteral("cannot open %1").arg(simulator.portPath());
-        return round;
-    }
-    // One exchange first: it shows which thread serves the simulator, whose CPU time is not the program's.
-    if (link.ReadRegisters(nullptr, Slave, 2, 3) != LinkSuccess) {
-        round.problem = QStringLiteral("the simulator does not answer: %1").arg(link.resultText());
-        return round;
-    }
-    clockid_t simulatorClock{};
-    {
-        const std::lock_guard lock(mutex);
-        journal.clear();
-        if (!servingThread || pthread_getcpuclockid(*servingThread, &simulatorClock) != 0) {
-            round.problem = QStringLiteral("no CPU clock for the simulator's thread");
-            return round;
-        }
-    }
-    const double programCpuBefore = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpuMs(simulatorClock);
-    const auto started = std::chrono::steady_clock::now();
-    round.ok = wholeRead(link);
-    round.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    round.cpuMs = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpuMs(simulatorClock) - programCpuBefore;
-    if (!round.ok)
-        round.problem = link.resultText();
-    if (!dialogs.problems().isEmpty())
-        round.problem = dialogs.problems().join(QLatin1Char(' '));
+// Identifies the instrument without reading it, then measures the whole read and the write of what was read.
+Round runRound(const BenchLine& setup, bool fast) {
+    DeviceTestBench bench({.model = Model,
+                           .ascii = setup.ascii,
+                           .linkSpeedIndex = setup.baudIndex,
+                           .server = bench::pacedAtTheLinksSpeed()});
+    bench.link->FastReplies = fast;
+    // "Lock settings": writing the instrument's own speed (9600) back must not take the link off the setup's.
+    bench.follow.locked = true;
+    bench.dialogs.expectMessage(foundDeviceQuestion(QStringLiteral("0001234"), Model, QStringLiteral("03:01:05")),
+                                DialogButton::No);
+    bench.operations->ConnectButtonClick();
+    if (!bench.problems().isEmpty())
+        throw std::runtime_error("identification: " + bench.problems().toStdString());
 
-    const bench::LineTiming line{
-        .baud = setup.baud, .characterBits = CharacterBits8N1, .ascii = setup.protocol == ModbusProtocolAscii};
-    const bench::LinkWaits waits{.drainMs = static_cast<double>(link.TxDrainDelay + LinkDrainMargin),
-                                 .silenceMs = static_cast<double>(link.timeouts().readInterval),
-                                 .writeTakesWireTime = false};
-    const bench::InstrumentTurnaround instrument{
-        .rtuFrameEndMs = static_cast<double>(sim::rtuFrameEndNs(setup.baud, CharacterBits8N1)) / 1e6,
-        .replyDelayMs = static_cast<double>(simulator.value(sim::RegCommDelay))};
-    const std::lock_guard lock(mutex);
-    round.requests = static_cast<int>(journal.size());
-    round.floorMs = bench::floorMs(journal, line, waits, instrument);
-    round.wireAndTurnaroundMs = bench::floorMs(journal, line, bench::LinkWaits{}, instrument);
-    const auto unanswered = std::find_if(journal.begin(), journal.end(), [](const sim::JournalEntry& entry) {
-        return entry.event != sim::JournalEvent::Answered;
+    Round round;
+    round.read = bench::measureOperation(bench, setup, [&bench] {
+        bench.dialogs.expectMessage(kReadCorrectly, DialogButton::Ok);
+        bench.operations->DownloadButtonClick();
     });
-    if (unanswered != journal.end())
-        round.problem = QStringLiteral("journal: %1").arg(sim::formatJournalEntry(*unanswered));
+    round.write = bench::measureOperation(bench, setup, [&bench] {
+        bench.dialogs.expectMessage(kConfirm, DialogButton::Yes);
+        bench.dialogs.expectMessage(kWrittenCorrectly, DialogButton::Ok);
+        bench.operations->UploadButtonClick();
+    });
     return round;
+}
+
+// One line of figures; false when the operation failed.
+bool print(const BenchLine& setup, const char* transfer, bool fast, int index, const OperationFigures& figures) {
+    const char* mode = fast ? "fast" : "default";
+    if (!figures.ok()) {
+        std::printf("%-11s %-5s %-7s %5d failed: %s\n", setup.name, transfer, mode, index,
+                    qPrintable(figures.problem.isEmpty() ? QStringLiteral("no floor") : figures.problem));
+        return false;
+    }
+    std::printf("%-11s %-5s %-7s %5d %8d %9.1f %9.1f %10.3f %9.1f %9.3f %8.1f %6.2f\n", setup.name, transfer, mode,
+                index, figures.requests, figures.wallMs, *figures.floorMs, figures.wallMs / *figures.floorMs,
+                *figures.wireAndTurnaroundMs, figures.wallMs / *figures.wireAndTurnaroundMs, figures.cpuMs,
+                100.0 * figures.cpuMs / figures.wallMs);
+    return true;
 }
 
 } // namespace
@@ -145,30 +81,28 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    const WholeRead wholeRead = readByRequestList;
-    std::printf("Whole read of an R412-A-LP, simulator paced at wire time both ways.\n"
+    std::printf("\"Read device\" and \"Write to device\" of an R412-A-LP, simulator paced at wire time both ways.\n"
                 "floor: the default mode's timing tables; bare: wire time and turnaround only.\n"
                 "Targets: default wall/floor <= 1.05; fast at 115200 wall/floor <= 0.6, at 9600 wall/bare <= 1.05; "
                 "CPU < 2 %%.\n");
-    std::printf("%-11s %-7s %5s %8s %9s %9s %10s %9s %9s %8s %6s\n", "setup", "mode", "round", "requests", "wall ms",
-                "floor ms", "wall/floor", "bare ms", "wall/bare", "CPU ms", "CPU %");
+    std::printf("%-11s %-5s %-7s %5s %8s %9s %9s %10s %9s %9s %8s %6s\n", "setup", "op", "mode", "round", "requests",
+                "wall ms", "floor ms", "wall/floor", "bare ms", "wall/bare", "CPU ms", "CPU %");
     int failures = 0;
-    for (const Setup& setup : Setups) {
+    for (const BenchLine& setup : Setups) {
         if (!QString::fromLatin1(setup.name).contains(only, Qt::CaseInsensitive))
             continue;
         for (const bool fast : {false, true}) {
-            const char* mode = fast ? "fast" : "default";
             for (int index = 1; index <= rounds; ++index) {
-                const Round round = measure(setup, fast, wholeRead);
-                if (!round.ok || !round.floorMs || !round.wireAndTurnaroundMs || !round.problem.isEmpty()) {
-                    std::printf("%-11s %-7s %5d failed: %s\n", setup.name, mode, index, qPrintable(round.problem));
+                try {
+                    const Round round = runRound(setup, fast);
+                    failures += print(setup, "read", fast, index, round.read) ? 0 : 1;
+                    failures += print(setup, "write", fast, index, round.write) ? 0 : 1;
+                } catch (const std::exception& error) {
+                    std::printf("%-11s %-5s %-7s %5d failed: %s\n", setup.name, "-", fast ? "fast" : "default", index,
+                                error.what());
                     ++failures;
-                    continue;
                 }
-                std::printf("%-11s %-7s %5d %8d %9.1f %9.1f %10.3f %9.1f %9.3f %8.1f %6.2f\n", setup.name, mode, index,
-                            round.requests, round.wallMs, *round.floorMs, round.wallMs / *round.floorMs,
-                            *round.wireAndTurnaroundMs, round.wallMs / *round.wireAndTurnaroundMs, round.cpuMs,
-                            100.0 * round.cpuMs / round.wallMs);
+                std::fflush(stdout);
             }
         }
     }

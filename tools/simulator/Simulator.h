@@ -47,6 +47,8 @@ public:
     void stop();
 
     QString portPath() const;
+    /// The thread start() serves on, so that a measurement of the master's CPU time can leave the instrument's out.
+    std::thread::native_handle_type servingThread() { return m_thread.native_handle(); }
 
     /// Thread-safe access while serving.
     void addFault(const FaultRule& fault);
