@@ -69,6 +69,7 @@ PortSettings PortSettings::read(const ProfileFile& file, const PortSettings& cur
     settings.tries = number("Retries", current.tries, MinTries, MaxTries);
     settings.responseTimeOut = number("TimeOut", current.responseTimeOut, MinResponseTimeOut, MaxResponseTimeOut);
     settings.rtuTimeOut = number("RTUTimeOut", current.rtuTimeOut, MinRtuTimeOut, MaxRtuTimeOut);
+    settings.fastReplies = number("FastReplies", current.fastReplies ? 1 : 0, 0, 1) == 1;
     return settings;
 }
 
@@ -85,4 +86,5 @@ void PortSettings::write(ProfileFile& file) const {
     put("Retries", QString::number(tries));
     put("TimeOut", QString::number(responseTimeOut));
     put("RTUTimeOut", QString::number(rtuTimeOut));
+    put("FastReplies", fastReplies ? QStringLiteral("1") : QStringLiteral("0"));
 }

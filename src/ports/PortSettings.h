@@ -37,6 +37,9 @@ struct PortSettings {
     int responseTimeOut = 500;
     // 0: the character gap that suits the baud rate.
     int rtuTimeOut = 0;
+    // The link's fast mode: a reply ends once its announced length has arrived with a correct checksum. Off in files
+    // written before the mode existed, which lack its key.
+    bool fastReplies = false;
 
     // The section read with current as the defaults, so a missing file, section or key changes nothing:
     // - Port: the text after its first three characters as a decimal number, 0 when it is none; a missing key reads as
@@ -46,9 +49,10 @@ struct PortSettings {
     //   9600 and the first choice of the others.
     // - Retries, TimeOut, RTUTimeOut: a number (decimal, or hexadecimal after 0x); a text that is no number, or a
     //   number out of range, keeps current's value.
+    // - FastReplies: 1 on, 0 off; any other text keeps current's value.
     static PortSettings read(const ProfileFile& file, const PortSettings& current);
-    // Writes the nine keys in the order Port, Protocol, Speed, Databits, Parity, Stopbits, Retries, TimeOut,
-    // RTUTimeOut; no port is written as COM1. Every other line of the file stays as it was.
+    // Writes the ten keys in the order Port, Protocol, Speed, Databits, Parity, Stopbits, Retries, TimeOut,
+    // RTUTimeOut, FastReplies; no port is written as COM1. Every other line of the file stays as it was.
     void write(ProfileFile& file) const;
 
     bool operator==(const PortSettings&) const = default;

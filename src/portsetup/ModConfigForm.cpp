@@ -238,6 +238,11 @@ void TModConfigForm::buildModbusBox() {
         grid->addWidget(upDown, row, 2);
         ++row;
     }
+    FastRepliesCheckBox = named(new QCheckBox(QStringLiteral("&Fast replies"), box), "FastRepliesCheckBox");
+    FastRepliesCheckBox->setToolTip(
+        QStringLiteral("End a reply as soon as the length its header announces has arrived with a correct checksum; "
+                       "any other reply still ends when the line falls silent."));
+    grid->addWidget(FastRepliesCheckBox, row, 0, 1, 3);
 }
 
 void TModConfigForm::buildMiscellaneousBox() {
@@ -273,6 +278,7 @@ void TModConfigForm::connectHandlers() {
     connect(RTUEdit, &QLineEdit::textChanged, this, &TModConfigForm::RTUEditChange);
     connect(RTUUpDown, &UpDownControl::clicked, this, &TModConfigForm::RTUUpDownClick);
     connect(BusAddressEdit, &QLineEdit::textChanged, this, &TModConfigForm::BusAddressEditChange);
+    connect(FastRepliesCheckBox, &QCheckBox::clicked, this, &TModConfigForm::FastRepliesCheckBoxClick);
     connect(TN700ProtocolCheckBox, &QCheckBox::clicked, this, &TModConfigForm::TN700ProtocolCheckBoxClick);
     connect(OnTopCheckBox, &QCheckBox::clicked, this, &TModConfigForm::OnTopCheckBoxClick);
     connect(CloseButton, &QPushButton::clicked, this, &TModConfigForm::CloseButtonClick);
@@ -434,6 +440,13 @@ void TModConfigForm::SetTries(int tries) {
         m_thread->Tries = tries;
 }
 
+void TModConfigForm::SetFastReplies(bool on) {
+    if (locked() || on == FastRepliesCheckBox->isChecked())
+        return;
+    FastRepliesCheckBox->setChecked(on);
+    FastRepliesCheckBoxClick();
+}
+
 void TModConfigForm::SetBusAddress(int address) {
     if (address == 0)
         return;
@@ -458,6 +471,7 @@ void TModConfigForm::RefreshFromThread() {
     const int responseTimeOut = static_cast<int>(m_thread->responseTimeOut());
     const int rtuTimeOut = static_cast<int>(m_thread->rtuTimeOut());
     const bool tn700 = m_thread->TN700Mode;
+    const bool fastReplies = m_thread->FastReplies;
     const int port = m_thread->portNumber();
 
     RefreshPortList();
@@ -469,6 +483,7 @@ void TModConfigForm::RefreshFromThread() {
     ResponseUpDown->setPosition(responseTimeOut);
     RTUUpDown->setPosition(rtuTimeOut);
     TN700ProtocolCheckBox->setChecked(tn700);
+    FastRepliesCheckBox->setChecked(fastReplies);
     UpdateComportStatus();
 }
 
@@ -624,6 +639,7 @@ void TModConfigForm::LoadSettings(const QString& filePath) {
     ResponseEdit->setText(QString::number(ResponseUpDown->position()));
     SetRtuTimeOut(saved.rtuTimeOut);
     RTUEdit->setText(QString::number(RTUUpDown->position()));
+    SetFastReplies(saved.fastReplies);
 
     RefreshFromThread();
 }
@@ -638,7 +654,8 @@ PortSettings TModConfigForm::currentSettings() const {
         .stopBits = GetStopBits(),
         .tries = RetriesUpDown->position(),
         .responseTimeOut = ResponseUpDown->position(),
-        .rtuTimeOut = RTUUpDown->position()};
+        .rtuTimeOut = RTUUpDown->position(),
+        .fastReplies = FastRepliesCheckBox->isChecked()};
 }
 
 bool TModConfigForm::SaveSettings(const QString& filePath, QString* errorText) {
@@ -782,6 +799,11 @@ void TModConfigForm::BusAddressEditChange() {
 
 void TModConfigForm::BusAddressEditExit() {
     BusAddressEdit->setText(QString::number(BusAddressUpDown->position()));
+}
+
+void TModConfigForm::FastRepliesCheckBoxClick() {
+    if (m_thread)
+        m_thread->FastReplies = FastRepliesCheckBox->isChecked();
 }
 
 void TModConfigForm::TN700ProtocolCheckBoxClick() {

@@ -58,6 +58,8 @@ public:
     void SetResponseTimeOut(int ms);
     void SetRtuTimeOut(int ms);
     void SetTries(int tries);
+    // The link's fast mode (see TModThread::FastReplies).
+    void SetFastReplies(bool on);
     // Not affected by the lock. 0 is ignored.
     void SetBusAddress(int address);
     void ShowAddressControls(bool show);
@@ -125,6 +127,7 @@ public:
     void RTUEditExit();
     void BusAddressEditChange();
     void BusAddressEditExit();
+    void FastRepliesCheckBoxClick();
     void TN700ProtocolCheckBoxClick();
     void OnTopCheckBoxClick();
     void CloseButtonClick();
@@ -168,6 +171,9 @@ public:
     QLabel* Label7 = nullptr;
     QLineEdit* RTUEdit = nullptr;
     UpDownControl* RTUUpDown = nullptr;
+    // In the Modbus group rather than the Miscellaneous one, which the main window hides: the operator can always
+    // reach it.
+    QCheckBox* FastRepliesCheckBox = nullptr;
 
     QGroupBox* MiscellaneousBox = nullptr;
     QCheckBox* LockCheckBox = nullptr;

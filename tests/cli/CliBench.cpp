@@ -85,7 +85,7 @@ CliResult CliBench::run(const QStringList& arguments) {
     ConsoleDialogs dialogs([&output](const QString& text) { output.message(text); });
     TModThread link(dialogs, plan.resolver);
     QString error;
-    if (!openLink(link, plan, parsed.options.link.fast, error))
+    if (!openLink(link, plan, error))
         throw std::runtime_error(error.toStdString());
     const auto version = [] {
         return kVersion;

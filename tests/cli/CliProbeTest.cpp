@@ -2,7 +2,9 @@
 #include "CliRun.h"
 #include "ScriptedDevice.h"
 
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -69,25 +71,40 @@ TEST(CliTrace, PutsEveryTraceLineOnItsOwnLine) {
 }
 
 TEST(CliFast, TakesAReplyByItsLengthWithoutWaitingForTheSilence) {
-    // A stray byte 40 ms behind the reply is still part of it while the line counts as busy for 100 ms; with --fast
-    // the reply has been taken by then.
+    // A stray byte 40 ms behind the reply is still part of it while the line counts as busy for 100 ms; in the fast
+    // mode the reply has been taken by then. --fast turns the mode on, else the settings file's key decides, and a
+    // file without the key (written before the mode existed) leaves it off.
     ScriptedDevice::Bytes withStray = ScriptedDevice::rtu({0x01, 0x03, 0x02, 0x12, 0x34});
     withStray.push_back(0);
+    const char* const wrongLength = "Last Result: Wrong Response Length\n";
+    const char* const taken = "Value: 4660 (0x1234)\nLast Result: Success\n";
     const struct {
+        const char* what;
         bool fast;
+        const char* settingsKey;
         int exitCode;
         const char* ending;
     } cases[] = {
-        {false, 2, "Last Result: Wrong Response Length\n"},
-        {true, 0, "Value: 4660 (0x1234)\nLast Result: Success\n"},
+        {"default", false, "", 2, wrongLength},
+        {"--fast", true, "", 0, taken},
+        {"settings file on", false, "FastReplies=1\r\n", 0, taken},
+        {"settings file off", false, "FastReplies=0\r\n", 2, wrongLength},
+        {"--fast over a settings file with it off", true, "FastReplies=0\r\n", 0, taken},
     };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.fast ? "--fast" : "default");
+        SCOPED_TRACE(c.what);
+        const QString settings = dir.filePath(QStringLiteral("duzozar.ini"));
+        QFile file(settings);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("[Modbus]\r\n") + c.settingsKey);
+        file.close();
         ScriptedDevice device;
         device.script({{.bytes = withStray, .pieceSize = 7, .gapMs = 40}});
         QStringList arguments = readArguments(device.slavePath());
         arguments << QStringLiteral("--rtu-timeout") << QStringLiteral("100") << QStringLiteral("--tries")
-                  << QStringLiteral("1");
+                  << QStringLiteral("1") << QStringLiteral("--settings") << settings;
         if (c.fast)
             arguments << QStringLiteral("--fast");
         const CliRun run = runCli(arguments);

@@ -8,7 +8,7 @@
 void PrintTo(const PortSettings& s, std::ostream* out) {
     *out << "port " << s.port << (s.rtu ? " RTU " : " ASCII ") << "baud " << s.baudIndex << " data " << s.dataBits
          << " parity " << s.parity << " stop " << s.stopBits << " tries " << s.tries << " timeout " << s.responseTimeOut
-         << " rtu " << s.rtuTimeOut;
+         << " rtu " << s.rtuTimeOut << (s.fastReplies ? " fast" : "");
 }
 
 namespace {
@@ -22,7 +22,8 @@ const PortSettings current{.port = 4,
                            .stopBits = 1,
                            .tries = 7,
                            .responseTimeOut = 1234,
-                           .rtuTimeOut = 42};
+                           .rtuTimeOut = 42,
+                           .fastReplies = true};
 
 PortSettings with(void (*change)(PortSettings&)) {
     PortSettings settings = current;
@@ -48,7 +49,7 @@ const ReadCase readCases[] = {
     {"NothingGivenKeepsEverything", "", current},
     {"EveryKey",
      "Port=COM12\r\nProtocol=RTU\r\nSpeed=115200\r\nDatabits=8 bits\r\nParity=None\r\nStopbits=1 bit\r\n"
-     "Retries=10\r\nTimeOut=9999\r\nRTUTimeOut=0\r\n",
+     "Retries=10\r\nTimeOut=9999\r\nRTUTimeOut=0\r\nFastReplies=0\r\n",
      PortSettings{.port = 12,
                   .rtu = true,
                   .baudIndex = 8,
@@ -57,7 +58,8 @@ const ReadCase readCases[] = {
                   .stopBits = 0,
                   .tries = 10,
                   .responseTimeOut = 9999,
-                  .rtuTimeOut = 0}},
+                  .rtuTimeOut = 0,
+                  .fastReplies = false}},
     {"ChoicesIgnoreCase", "protocol=rtu\r\nParity=even\r\nDATABITS=8 BITS\r\n", with([](PortSettings& s) {
          s.rtu = true;
          s.parity = 1;
@@ -78,6 +80,8 @@ const ReadCase readCases[] = {
      })},
     {"PortIsTheNumberAfterThreeCharacters", "Port=com200\r\n", with([](PortSettings& s) { s.port = 200; })},
     {"PortWithoutANumberIsNone", "Port=USB\r\n", with([](PortSettings& s) { s.port = 0; })},
+    {"FastRepliesOtherThanZeroOrOneKeepTheCurrent", "FastReplies=2\r\n", current},
+    {"FastRepliesNotANumberKeepsTheCurrent", "FastReplies=yes\r\n", current},
 };
 
 INSTANTIATE_TEST_SUITE_P(Modbus, PortSettingsRead, testing::ValuesIn(readCases),
@@ -89,7 +93,18 @@ TEST(PortSettings, AMissingPortReadsAsCom1WhenNoneIsCurrent) {
     EXPECT_EQ(PortSettings::read(ProfileFile(), none).port, 1);
 }
 
-TEST(PortSettings, WritesTheNineKeysInOrderAndKeepsTheRestOfTheFile) {
+// A file written before the fast mode existed has every key but its own: the mode stays off.
+TEST(PortSettings, AFileWithoutFastRepliesLeavesTheModeOff) {
+    const ProfileFile file = ProfileFile::fromBytes(
+        "[Modbus]\r\nPort=COM2\r\nProtocol=RTU\r\nSpeed=9600\r\nDatabits=8 bits\r\nParity=None\r\n"
+        "Stopbits=1 bit\r\nRetries=3\r\nTimeOut=500\r\nRTUTimeOut=20\r\n");
+    const PortSettings read = PortSettings::read(file, PortSettings{});
+    EXPECT_EQ(read.port, 2);
+    EXPECT_EQ(read.rtuTimeOut, 20);
+    EXPECT_FALSE(read.fastReplies);
+}
+
+TEST(PortSettings, WritesTheTenKeysInOrderAndKeepsTheRestOfTheFile) {
     ProfileFile file =
         ProfileFile::fromBytes("; mine\r\n[Ports]\r\nCOM1=/dev/x\r\n[Modbus]\r\nTimeOut=5\r\nMine=1\r\n");
     PortSettings settings = current;
@@ -98,7 +113,8 @@ TEST(PortSettings, WritesTheNineKeysInOrderAndKeepsTheRestOfTheFile) {
     EXPECT_EQ(
         file.toBytes().toStdString(),
         "; mine\r\n[Ports]\r\nCOM1=/dev/x\r\n[Modbus]\r\nTimeOut=1234\r\nMine=1\r\nPort=COM1\r\nProtocol=ASCII\r\n"
-        "Speed=2400\r\nDatabits=7 bits\r\nParity=Odd\r\nStopbits=2 bits\r\nRetries=7\r\nRTUTimeOut=42\r\n");
+        "Speed=2400\r\nDatabits=7 bits\r\nParity=Odd\r\nStopbits=2 bits\r\nRetries=7\r\nRTUTimeOut=42\r\n"
+        "FastReplies=1\r\n");
 }
 
 TEST(PortSettings, WhatIsWrittenReadsBackTheSame) {

@@ -39,6 +39,7 @@ struct ShownSettings {
     int tries = 0;
     int responseTimeOut = 0;
     int rtuTimeOut = 0;
+    bool fastReplies = false;
 };
 
 } // namespace
@@ -132,7 +133,8 @@ ShownSettings ModConfigFormTest::shown() const {
                          .rtu = m_form->ProtocolRTURadio->isChecked(),
                          .tries = m_form->RetriesEdit->text().toInt(),
                          .responseTimeOut = m_form->ResponseEdit->text().toInt(),
-                         .rtuTimeOut = m_form->RTUEdit->text().toInt()};
+                         .rtuTimeOut = m_form->RTUEdit->text().toInt(),
+                         .fastReplies = m_form->FastRepliesCheckBox->isChecked()};
 }
 
 // 2400 7O2, RTU, 4 tries, 800 ms, RTU time-out 0: different from every default, so a fallback shows.
@@ -209,6 +211,8 @@ void ModConfigFormTest::controlsCarryTheirTexts_data() {
         {"RTUUpDown", "range", QStringLiteral("0..9999")},
         {"RTUEdit", "text", QStringLiteral("0")},
         {"RTUEdit", "maxLength", QStringLiteral("4")},
+        {"FastRepliesCheckBox", "text", QStringLiteral("&Fast replies")},
+        {"FastRepliesCheckBox", "checked", QStringLiteral("false")},
         {"MiscellaneousBox", "title", QStringLiteral(" Miscellaneous ")},
         {"LockCheckBox", "text", QStringLiteral("&Lock settings")},
         {"OnTopCheckBox", "text", QStringLiteral("&Always on top")},
@@ -262,6 +266,10 @@ void ModConfigFormTest::startsWithThePresetsWhenThereIsNoSettingsFile() {
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Port Setup"));
     QCOMPARE(m_form->Label4->text(), QStringLiteral("No response time-out"));
     QVERIFY(m_form->MiscellaneousBox->isHidden());
+    // The fast mode's box is off, and within reach although the Miscellaneous group is hidden.
+    QVERIFY(!settings.fastReplies);
+    QVERIFY(!m_thread->FastReplies);
+    QVERIFY(m_form->FastRepliesCheckBox->isVisibleTo(m_form.get()));
 }
 
 void ModConfigFormTest::savesAndLoadsTheSettingsThroughAFile() {
@@ -275,6 +283,7 @@ void ModConfigFormTest::savesAndLoadsTheSettingsThroughAFile() {
     m_form->SetTries(5);
     m_form->SetResponseTimeOut(700);
     m_form->SetRtuTimeOut(30);
+    m_form->SetFastReplies(true);
     QString error;
     QVERIFY2(m_form->SaveSettings(path, &error), qPrintable(error));
 
@@ -283,7 +292,7 @@ void ModConfigFormTest::savesAndLoadsTheSettingsThroughAFile() {
     const QByteArray saved = file.readAll();
     QVERIFY2(saved.startsWith("[Other]\r\nKept=1\r\n\r\n[Modbus]\r\nPort=COM2\r\nProtocol=ASCII\r\nSpeed=19200\r\n"
                               "Databits=7 bits\r\nParity=Even\r\nStopbits=2 bits\r\nRetries=5\r\nTimeOut=700\r\n"
-                              "RTUTimeOut=30\r\n"),
+                              "RTUTimeOut=30\r\nFastReplies=1\r\n"),
              saved.constData());
 
     m_form.reset();
@@ -300,6 +309,7 @@ void ModConfigFormTest::savesAndLoadsTheSettingsThroughAFile() {
     QCOMPARE(settings.tries, 5);
     QCOMPARE(settings.responseTimeOut, 700);
     QCOMPARE(settings.rtuTimeOut, 30);
+    QVERIFY(settings.fastReplies);
     QCOMPARE(m_form->ComPortComboBox->currentText(), QStringLiteral("COM2"));
     QVERIFY(m_thread->isPortOpen());
     QCOMPARE(m_thread->portNumber(), 2);
@@ -311,6 +321,7 @@ void ModConfigFormTest::savesAndLoadsTheSettingsThroughAFile() {
     QCOMPARE(m_thread->Tries, 5);
     QCOMPARE(m_thread->responseTimeOut(), 700u);
     QCOMPARE(m_thread->rtuTimeOut(), 30u);
+    QVERIFY(m_thread->FastReplies);
     QCOMPARE(m_form->comportStatusText(0), QStringLiteral("Status: Connected."));
     QCOMPARE(m_form->comportStatusText(1), QStringLiteral("Settings: 19200,E,7,2"));
     const std::lock_guard lock(m_line->mutex);
@@ -379,6 +390,9 @@ void ModConfigFormTest::loadsSettingsValues_data() {
            });
     QTest::newRow("any protocol but RTU is ASCII")
         << QByteArray("Protocol=TCP\r\n") << with([](ShownSettings& s) { s.rtu = false; });
+    QTest::newRow("fast replies on") << QByteArray("FastReplies=1\r\n")
+                                     << with([](ShownSettings& s) { s.fastReplies = true; });
+    QTest::newRow("fast replies neither 0 nor 1") << QByteArray("FastReplies=on\r\n") << baseline;
 }
 
 void ModConfigFormTest::loadsSettingsValues() {
@@ -397,6 +411,7 @@ void ModConfigFormTest::loadsSettingsValues() {
     QCOMPARE(settings.tries, expected.tries);
     QCOMPARE(settings.responseTimeOut, expected.responseTimeOut);
     QCOMPARE(settings.rtuTimeOut, expected.rtuTimeOut);
+    QCOMPARE(settings.fastReplies, expected.fastReplies);
     // The thread follows the dialog.
     QCOMPARE(m_thread->baudIndex(), m_form->ComSpeedComboBox->currentIndex());
     QCOMPARE(m_thread->dataBitsCode(), m_form->ComDatabitsComboBox->currentIndex());
@@ -406,6 +421,7 @@ void ModConfigFormTest::loadsSettingsValues() {
     QCOMPARE(m_thread->Tries, expected.tries);
     QCOMPARE(m_thread->responseTimeOut(), std::uint32_t(expected.responseTimeOut));
     QCOMPARE(m_thread->rtuTimeOut(), std::uint32_t(expected.rtuTimeOut));
+    QCOMPARE(m_thread->FastReplies.load(), expected.fastReplies);
 }
 
 void ModConfigFormTest::lockSettingsKeepsEverythingButHandChanges() {
@@ -413,9 +429,9 @@ void ModConfigFormTest::lockSettingsKeepsEverythingButHandChanges() {
     m_form->SetPort(1);
     m_form->LockCheckBox->setChecked(true);
 
-    m_form->LoadSettings(
-        settingsPath("[Modbus]\r\nPort=COM2\r\nProtocol=ASCII\r\nSpeed=115200\r\nDatabits=8 bits\r\n"
-                     "Parity=None\r\nStopbits=1 bit\r\nRetries=9\r\nTimeOut=100\r\nRTUTimeOut=50\r\n"));
+    m_form->LoadSettings(settingsPath("[Modbus]\r\nPort=COM2\r\nProtocol=ASCII\r\nSpeed=115200\r\nDatabits=8 bits\r\n"
+                                      "Parity=None\r\nStopbits=1 bit\r\nRetries=9\r\nTimeOut=100\r\nRTUTimeOut=50\r\n"
+                                      "FastReplies=1\r\n"));
     m_form->SetSpeed(8);
     m_form->SetRtuTimeOut(77);
 
@@ -428,15 +444,19 @@ void ModConfigFormTest::lockSettingsKeepsEverythingButHandChanges() {
     QCOMPARE(settings.tries, 4);
     QCOMPARE(settings.responseTimeOut, 800);
     QCOMPARE(settings.rtuTimeOut, 0);
+    QVERIFY(!settings.fastReplies);
     QCOMPARE(m_thread->portNumber(), 1);
     QCOMPARE(m_thread->baudIndex(), 1);
     QCOMPARE(m_thread->Tries, 4);
     QCOMPARE(m_thread->responseTimeOut(), 800u);
+    QVERIFY(!m_thread->FastReplies);
 
     m_form->ComSpeedComboBox->setCurrentIndex(6);
     emit m_form->ComSpeedComboBox->activated(6);
     QCOMPARE(m_thread->baudIndex(), 6);
     QCOMPARE(m_form->comportStatusText(1), QStringLiteral("Settings: 38400,O,7,2"));
+    m_form->FastRepliesCheckBox->click();
+    QVERIFY(m_thread->FastReplies);
 }
 
 void ModConfigFormTest::setPortWithANumberNotInTheList() {
@@ -689,6 +709,7 @@ void ModConfigFormTest::refreshFromThreadShowsTheThreadsState() {
     m_thread->SetResponseTimeOut(900);
     m_thread->SetRtuTimeOut(40);
     m_thread->TN700Mode = true;
+    m_thread->FastReplies = true;
 
     m_form->RefreshFromThread();
 
@@ -698,6 +719,7 @@ void ModConfigFormTest::refreshFromThreadShowsTheThreadsState() {
     QCOMPARE(m_form->ResponseEdit->text(), QStringLiteral("900"));
     QCOMPARE(m_form->RTUEdit->text(), QStringLiteral("40"));
     QVERIFY(m_form->TN700ProtocolCheckBox->isChecked());
+    QVERIFY(m_form->FastRepliesCheckBox->isChecked());
     QCOMPARE(m_form->comportStatusText(0), QStringLiteral("Status: Not connected."));
     QCOMPARE(m_form->comportStatusText(1), QStringLiteral("Settings: 38400,N,8,1"));
 }

@@ -61,11 +61,11 @@ LinkPlan planLink(const LinkOptions& options) {
     return plan;
 }
 
-bool openLink(TModThread& link, const LinkPlan& plan, bool fast, QString& error) {
+bool openLink(TModThread& link, const LinkPlan& plan, QString& error) {
     const PortSettings& line = plan.line;
     link.Protocol = line.rtu ? ModbusProtocolRtu : ModbusProtocolAscii;
     link.Tries = line.tries;
-    link.FastReplies = fast;
+    link.FastReplies = line.fastReplies;
     link.SetResponseTimeOut(static_cast<std::uint32_t>(line.responseTimeOut));
     link.SetRtuTimeOut(static_cast<std::uint32_t>(line.rtuTimeOut));
     if (link.OpenPort(plan.comNumber, line.baudIndex, line.dataBits, line.parity, line.stopBits))

@@ -26,4 +26,4 @@ struct LinkPlan {
 LinkPlan planLink(const LinkOptions& options);
 
 // Sets the link up by the plan and opens its port; false with the system's reason in error.
-bool openLink(TModThread& link, const LinkPlan& plan, bool fast, QString& error);
+bool openLink(TModThread& link, const LinkPlan& plan, QString& error);

@@ -141,6 +141,8 @@ void LinkOptions::applyTo(PortSettings& settings) const {
     settings.tries = tries.value_or(settings.tries);
     settings.responseTimeOut = timeoutMs.value_or(settings.responseTimeOut);
     settings.rtuTimeOut = rtuTimeoutMs.value_or(settings.rtuTimeOut);
+    // --fast turns the mode on; without it the settings file's choice holds.
+    settings.fastReplies = settings.fastReplies || fast;
 }
 
 CliCommandLine parseCliCommandLine(const QStringList& arguments) {
@@ -155,7 +157,7 @@ CliCommandLine parseCliCommandLine(const QStringList& arguments) {
     const QCommandLineOption fast(QStringLiteral("fast"),
                                   QStringLiteral("Take a reply as complete once the length its header announces has "
                                                  "arrived with a correct checksum, instead of waiting for the line to "
-                                                 "fall silent."));
+                                                 "fall silent (default: the settings file's, else off)."));
     parser.addOption(fast);
     const QCommandLineOption json(QStringLiteral("json"),
                                   QStringLiteral("Print the result as one JSON object on standard output."));

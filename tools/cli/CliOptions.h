@@ -33,7 +33,8 @@ struct LinkOptions {
     QString port{};
     std::uint8_t address = 1;
     bool trace = false;
-    // The link's fast mode: a reply ends as soon as its announced length has arrived with a correct checksum.
+    // The link's fast mode: a reply ends as soon as its announced length has arrived with a correct checksum. Without
+    // --fast the settings file decides.
     bool fast = false;
 
     std::optional<bool> rtu{};

@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     ConsoleDialogs dialogs([&output](const QString& text) { output.message(text); });
     TModThread link(dialogs, plan.resolver);
     QString error;
-    if (!openLink(link, plan, options.link.fast, error)) {
+    if (!openLink(link, plan, error)) {
         output.error(error);
         return CliExit::BusFailure;
     }
