@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Configures and builds the whole tree into ./build (warnings are errors here, as in CI).
+# Configures and builds into ./build (warnings are errors here, as in CI): the targets named as arguments, else the
+# whole tree with every test program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUZOZAR_WERROR=ON
-cmake --build build
+source scripts/common.sh
+configure build
+targets=()
+[ "$#" -eq 0 ] || targets=(--target "$@")
+cmake --build build "${targets[@]}"

@@ -1,27 +1,43 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the program, the simulator and the tests need.
+# Installs every Debian package the build, the program, the simulator and the tests need; with --deep-checks also
+# clang, for the sanitizer and fuzz builds of scripts/deep-checks.sh.
 set -euo pipefail
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+        echo "install-deps.sh: run it as root, or install sudo and run it as a user allowed to use it" >&2
+        exit 1
+    fi
     sudo="sudo"
 fi
 
 packages=(
     # build
     g++ cmake ninja-build make pkg-config clang-format
-    # fuzz targets: clang with libFuzzer and the sanitizer runtimes
-    clang libclang-rt-dev
     # libraries
     qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev libgmock-dev googletest
-    # running the program under a real or virtual display, screenshots
-    xvfb xdotool imagemagick fonts-dejavu-core fonts-dejavu-extra
+    # running the program under a real or virtual display (xvfb-run needs xauth), screenshots
+    xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-dejavu-extra
     # independent Modbus peers for the interoperability tests
     socat python3 python3-pymodbus python3-serial python3-serial-asyncio mbpoll
-    # the Debian package: its dependencies, and the checks of its desktop entry, metainfo and manual pages
-    dpkg-dev desktop-file-utils appstream groff-base
+    # the Debian package: CPack's scan of the programs' libraries (file, dpkg-shlibdeps), and the checks of the
+    # package, its desktop entry, metainfo and manual pages
+    file dpkg-dev desktop-file-utils appstream groff-base
 )
+case "${1:-}" in
+"") ;;
+--deep-checks)
+    # fuzz targets: clang with libFuzzer and the sanitizer runtimes
+    packages+=(clang libclang-rt-dev)
+    ;;
+*)
+    echo "usage: install-deps.sh [--deep-checks]" >&2
+    exit 1
+    ;;
+esac
 
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq -o DPkg::Lock::Timeout=120
-$sudo apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=120 "${packages[@]}"
+# sudo clears the environment, so the frontend goes on the command line: no package may stop to ask a question.
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq -o DPkg::Lock::Timeout=120
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=120 \
+    "${packages[@]}"

@@ -1,0 +1,19 @@
+# The steps scripts/build.sh, scripts/test.sh and scripts/deep-checks.sh share; sourced from the repository's root.
+
+# step NAME COMMAND...: runs the command and says how long it took.
+step() {
+    local started=$SECONDS
+    echo "== $1"
+    "${@:2}"
+    echo "== $1: $((SECONDS - started)) s"
+}
+
+# configure FOLDER [CMAKE-ARGUMENTS...]: a build folder with warnings as errors, as in CI.
+configure() {
+    cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUZOZAR_WERROR=ON "${@:2}"
+}
+
+# run_tests FOLDER [CTEST-ARGUMENTS...]: the folder's tests with no display.
+run_tests() {
+    (cd "$1" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j2 "${@:2}")
+}
