@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh
+# Only the three programs it runs: the test programs are scripts/test.sh's to build.
+scripts/build.sh duzozar duzozar-cli duzozar-sim
 
 # A copy of the program in a folder of its own: its settings file, which lives beside the program, maps COM1 to the
 # simulator's link without touching the settings of the plain build. Later runs keep the operator's own changes.
