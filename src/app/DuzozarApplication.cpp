@@ -1,6 +1,7 @@
 #include "DuzozarApplication.h"
 
 #include "OperatorDialogs.h"
+#include "ProgramVersion.h"
 
 #include <cstdio>
 #include <exception>
@@ -9,11 +10,7 @@ DuzozarApplication::DuzozarApplication(int& argc, char** argv) : QApplication(ar
     // Only the name: a display name would be appended by the window system to every window title, so message boxes
     // would no longer show their own captions. The display name follows the name.
     setApplicationName(QStringLiteral("Duzozar"));
-    setApplicationVersion(QStringLiteral("%1.%2.%3.%4")
-                              .arg(DUZOZAR_VERSION_MAJOR)
-                              .arg(DUZOZAR_VERSION_MINOR)
-                              .arg(DUZOZAR_VERSION_PATCH)
-                              .arg(DUZOZAR_VERSION_TWEAK));
+    setApplicationVersion(versionNumber(ReadFileVersion()));
     // Wayland compositors find the windows' icon and name through the installed desktop entry.
     setDesktopFileName(QStringLiteral(DUZOZAR_DESKTOP_ID));
 }

@@ -14,3 +14,7 @@ QString versionText(const FileVersion& version) {
         .arg(version.release)
         .arg(version.build);
 }
+
+QString versionNumber(const FileVersion& version) {
+    return QStringLiteral("%1.%2.%3.%4").arg(version.major).arg(version.minor).arg(version.release).arg(version.build);
+}

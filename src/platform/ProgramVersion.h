@@ -17,3 +17,6 @@ FileVersion ReadFileVersion();
 
 // "Version: major.minor (build: release.build)", the form the operator sees in the splash and the about box.
 QString versionText(const FileVersion& version);
+
+// "major.minor.release.build", the form of the package's version and of the programs' --version.
+QString versionNumber(const FileVersion& version);

@@ -35,11 +35,7 @@ CliEnvironment standardEnvironment(const CliOptions& options, const QString& set
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("duzozar-cli"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("%1.%2.%3.%4")
-                                                .arg(DUZOZAR_VERSION_MAJOR)
-                                                .arg(DUZOZAR_VERSION_MINOR)
-                                                .arg(DUZOZAR_VERSION_PATCH)
-                                                .arg(DUZOZAR_VERSION_TWEAK));
+    QCoreApplication::setApplicationVersion(versionNumber(ReadFileVersion()));
     CliOutput output = CliOutput::standard();
     const CliCommandLine commandLine = parseCliCommandLine(QCoreApplication::arguments());
     switch (commandLine.action) {
