@@ -1,5 +1,7 @@
-// duzozar-sim as a standalone program: its help, its refusals, serving on a pty or a device, and a clean stop.
+// duzozar-sim as a standalone program: its help and version, its refusals, serving on a pty or a device, and a clean
+// stop.
 
+#include "ProgramVersion.h"
 #include "SimPtyClient.h"
 #include "SimTestSupport.h"
 
@@ -26,11 +28,38 @@ TEST(SimProgramTest, HelpDocumentsEveryOptionAndFormat) {
     EXPECT_EQ(process.exitCode(), 0);
     const QString help = QString::fromUtf8(process.readAllStandardOutput());
     for (const char* text :
-         {"--link",         "--device",     "--model",         "--serial",     "--version",   "--address",
-          "--protocol",     "--baud",       "--parity",        "--databits",   "--log-lists", "--fault",
-          "--journal",      "--pace",       "--flow-rate",     "--restart-ms", "--any-speed", "Fault RULE",
-          "Log lists FILE", "Journal FILE", "firmware version"})
+         {"--link",     "--device",       "--model",      "--serial",        "--firmware",  "--address",
+          "--protocol", "--baud",         "--parity",     "--databits",      "--log-lists", "--fault",
+          "--journal",  "--pace",         "--flow-rate",  "--restart-ms",    "--any-speed", "--version",
+          "Fault RULE", "Log lists FILE", "Journal FILE", "Firmware version"})
         EXPECT_TRUE(help.contains(QString::fromLatin1(text))) << text;
+}
+
+// --version is the program's own, as in the window and duzozar-cli, not the simulated instrument's firmware.
+TEST(SimProgramTest, VersionPrintsTheProgramsVersion) {
+    QProcess process;
+    process.start(Program, {QStringLiteral("--version")});
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()),
+              QStringLiteral("duzozar-sim %1\n").arg(versionNumber(ReadFileVersion())));
+}
+
+TEST(SimProgramTest, ServesTheFirmwareVersionGiven) {
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("instrument"));
+    QProcess process;
+    process.start(Program, {QStringLiteral("--link"), link, QStringLiteral("--firmware"), QStringLiteral("40207")});
+    ASSERT_TRUE(process.waitForReadyRead(10000)) << process.readAllStandardError().toStdString();
+    {
+        PtyClient client(link);
+        // 40207 is 0x9D0F, high word first.
+        const std::vector<std::uint8_t> expected = withCrc({1, 3, 4, 0, 0, 0x9D, 0x0F});
+        EXPECT_EQ(client.transact(withCrc(readAdu(1, 162, 2)), expected.size()), expected);
+    }
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(5000));
+    EXPECT_EQ(process.exitCode(), 0);
 }
 
 TEST(SimProgramTest, RefusesBadOptionsWithAReason) {
@@ -39,6 +68,7 @@ TEST(SimProgramTest, RefusesBadOptionsWithAReason) {
         {QStringLiteral("--baud"), QStringLiteral("115200")},
         {QStringLiteral("--address"), QStringLiteral("0")},
         {QStringLiteral("--serial"), QStringLiteral("16777216")},
+        {QStringLiteral("--firmware"), QStringLiteral("4294967296")},
         {QStringLiteral("--protocol"), QStringLiteral("tcp")},
         {QStringLiteral("--fault"), QStringLiteral("meltdown")},
         {QStringLiteral("--log-lists"), QStringLiteral("/nonexistent/lists.json")},

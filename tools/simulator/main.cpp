@@ -1,5 +1,6 @@
 // duzozar-sim: a simulated R410/R412 instrument on a pseudo-terminal, for the program, its tests and demos.
 
+#include "ProgramVersion.h"
 #include "SimModel.h"
 #include "Simulator.h"
 
@@ -81,9 +82,11 @@ int fail(const QString& message) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("duzozar-sim"));
+    QCoreApplication::setApplicationVersion(versionNumber(ReadFileVersion()));
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromUtf8(Description));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption link(QStringLiteral("link"), QStringLiteral("Make PATH a symlink to the pty."),
                                   QStringLiteral("PATH"));
     const QCommandLineOption device(QStringLiteral("device"),
@@ -96,8 +99,8 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption serial(QStringLiteral("serial"),
                                     QStringLiteral("Serial number, 0..16777215 (default 1234)."), QStringLiteral("N"),
                                     QStringLiteral("1234"));
-    const QCommandLineOption version(
-        QStringLiteral("version"),
+    const QCommandLineOption firmware(
+        QStringLiteral("firmware"),
         QStringLiteral("Firmware version as a decimal number (default 30105, shown as 03:01:05)."), QStringLiteral("N"),
         QStringLiteral("30105"));
     const QCommandLineOption address(QStringLiteral("address"), QStringLiteral("Bus address, 1..247 (default 1)."),
@@ -131,8 +134,8 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption anySpeed(QStringLiteral("any-speed"),
                                       QStringLiteral("On a pty, answer (and pace at) whatever speed the master has "
                                                      "set."));
-    parser.addOptions({link, device, model, serial, version, address, protocol, baud, parity, databits, logLists, fault,
-                       journal, pace, flowRate, restartMs, anySpeed});
+    parser.addOptions({link, device, model, serial, firmware, address, protocol, baud, parity, databits, logLists,
+                       fault, journal, pace, flowRate, restartMs, anySpeed});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
         return fail(QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first()));
@@ -146,8 +149,8 @@ int main(int argc, char* argv[]) {
     if (!parseUnsigned(parser.value(serial), 0xFFFFFF, number))
         return fail(QStringLiteral("bad serial number \"%1\"").arg(parser.value(serial)));
     config.instrument.serial = static_cast<std::uint32_t>(number);
-    if (!parseUnsigned(parser.value(version), 0xFFFFFFFF, number))
-        return fail(QStringLiteral("bad version \"%1\"").arg(parser.value(version)));
+    if (!parseUnsigned(parser.value(firmware), 0xFFFFFFFF, number))
+        return fail(QStringLiteral("bad firmware version \"%1\"").arg(parser.value(firmware)));
     config.instrument.version = static_cast<std::uint32_t>(number);
     if (!parseUnsigned(parser.value(address), 247, number) || number == 0)
         return fail(QStringLiteral("bad bus address \"%1\"").arg(parser.value(address)));
