@@ -23,7 +23,7 @@ packages=(
     socat python3 python3-pymodbus python3-serial python3-serial-asyncio mbpoll
     # the Debian package: CPack's scan of the programs' libraries (file, dpkg-shlibdeps), and the checks of the
     # package, its desktop entry, metainfo and manual pages
-    file dpkg-dev desktop-file-utils appstream groff-base
+    file dpkg-dev lintian desktop-file-utils appstream groff-base
 )
 case "${1:-}" in
 "") ;;
