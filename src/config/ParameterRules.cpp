@@ -4,11 +4,15 @@
 #include "ParameterCatalogue.h"
 #include "ParameterStore.h"
 
+#include <QHash>
 #include <algorithm>
 
 namespace ParameterRules {
 
 namespace {
+
+// The largest value the pulse count and pulse width edits keep.
+constexpr qint64 kLargestZero255 = 255;
 
 // The unit text of a group item: empty for "No unit" (and for no selection).
 bool isNoUnit(const QString& item) {
@@ -59,7 +63,7 @@ QString checkedNotZero(const QString& text) {
 }
 
 QString checkedNotZero255(const QString& text) {
-    return editValue(text) > 255 ? QStringLiteral("255") : checkedNotZero(text);
+    return editValue(text) > kLargestZero255 ? QString::number(kLargestZero255) : checkedNotZero(text);
 }
 
 QString checkedKFactor(const QString& text, int kFactorDecimalsIndex) {
@@ -67,6 +71,48 @@ QString checkedKFactor(const QString& text, int kFactorDecimalsIndex) {
     if (minimum == 0)
         return checkedNotZero(text);
     return editValue(text) < minimum ? QString::number(minimum) : text;
+}
+
+std::optional<LeaveCheck> leaveCheck(const QString& control) {
+    static const QHash<QString, LeaveCheck> checks = [] {
+        QHash<QString, LeaveCheck> table{
+            {QStringLiteral("TotalKFactorEdit"), LeaveCheck::TotalKFactor},
+            {QStringLiteral("FlowrateKFactorEdit"), LeaveCheck::FlowrateKFactor},
+            {QStringLiteral("FlowmeterKFactorEdit"), LeaveCheck::FlowmeterKFactor},
+            {QStringLiteral("FlowratePulsesEdit"), LeaveCheck::Zero255},
+            {QStringLiteral("PulseWidthEdit"), LeaveCheck::Zero255},
+            {QStringLiteral("FlowrateCutoffEdit"), LeaveCheck::Zero},
+            {QStringLiteral("PulseAmountEdit"), LeaveCheck::Zero},
+            {QStringLiteral("OthersTagEdit"), LeaveCheck::Empty},
+        };
+        for (const QString& row : ParameterCatalogue::linearisationRows()) {
+            table.insert(QStringLiteral("FrequencyEdit") + row, LeaveCheck::Empty);
+            table.insert(QStringLiteral("FactorEdit") + row, LeaveCheck::Empty);
+        }
+        return table;
+    }();
+    const auto check = checks.constFind(control);
+    return check == checks.constEnd() ? std::nullopt : std::optional<LeaveCheck>(*check);
+}
+
+std::optional<ValueRange> acceptedRange(const ParameterDef& def) {
+    const bool numberText = def.kind == ParameterKind::TextEdit && (def.encoding == RegisterEncoding::Decimal ||
+                                                                    def.encoding == RegisterEncoding::UnsignedDecimal ||
+                                                                    def.encoding == RegisterEncoding::PasswordDigits);
+    if (def.kind != ParameterKind::NumberEdit && !numberText)
+        return std::nullopt;
+    // A linearisation entry holds the M-factor and the frequency in three bytes each.
+    const int bytes = def.encoding == RegisterEncoding::LinearisationEntry ? 3 : def.writeBytes;
+    qint64 highest = (qint64{1} << (8 * std::min(bytes, 4))) - 1;
+    if (def.maxLength > 0) {
+        qint64 digits = 1;
+        for (int i = 0; i < def.maxLength; ++i)
+            digits *= 10;
+        highest = std::min(highest, digits - 1);
+    }
+    if (leaveCheck(def.name) == LeaveCheck::Zero255)
+        highest = std::min(highest, kLargestZero255);
+    return ValueRange{.lowest = 0, .highest = highest};
 }
 
 QString checkedAnalogFilter(const QString& text) {

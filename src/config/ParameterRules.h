@@ -9,6 +9,7 @@
 #include <utility>
 
 class ParameterStore;
+struct ParameterDef;
 
 // The rules that keep a configuration consistent, as pure functions, so the parameter pages and the widget-free
 // store apply them alike.
@@ -29,6 +30,23 @@ QString checkedNotZero(const QString& text);
 QString checkedNotZero255(const QString& text);
 // K-factors: with 5 or 6 K-factor decimals the smallest K-factor is 0.0001 (10 or 100 steps); otherwise as Zero.
 QString checkedKFactor(const QString& text, int kFactorDecimalsIndex);
+
+// The check that runs when the operator leaves an edit.
+enum class LeaveCheck { Empty, Zero, Zero255, TotalKFactor, FlowrateKFactor, FlowmeterKFactor };
+// The leave check of a control; none for the edits that keep what was entered, and for every other control.
+std::optional<LeaveCheck> leaveCheck(const QString& control);
+
+// The values a number parameter may hold, both ends included.
+struct ValueRange {
+    qint64 lowest = 0;
+    qint64 highest = 0;
+    bool contains(qint64 value) const { return value >= lowest && value <= highest; }
+};
+// The values the pages accept for a number parameter: digits only, so never below 0; no more digits than the edit
+// takes, nothing above what its leave check lets stand, and nothing the instrument's register cannot hold. The leave
+// checks' lower limits are not part of it: the instrument holds 0 where the checks make 1 (the factory pulse width
+// is 0). None for option groups, for the texts and for the pickers.
+std::optional<ValueRange> acceptedRange(const ParameterDef& def);
 
 // The analog filter holds 1 where 0 is entered.
 QString checkedAnalogFilter(const QString& text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DarizState.h"
+#include "ParameterRules.h"
 #include "ParameterStore.h"
 
 #include <QDate>
@@ -75,7 +76,7 @@ private:
         QList<QRadioButton*> buttons{};
         QList<int> tags{};
     };
-    enum class LeaveCheck { Empty, Zero, Zero255, TotalKFactor, FlowrateKFactor, FlowmeterKFactor };
+    using LeaveCheck = ParameterRules::LeaveCheck;
 
     void buildControls();
     void buildUnitBoxes();

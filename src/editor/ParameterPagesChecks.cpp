@@ -35,21 +35,9 @@ void ParameterPages::connectHandlers() {
     for (const QString& name : modifiedEdits)
         connect(edit(name), &QLineEdit::textChanged, this, &ParameterPages::UpdateValuesModified);
 
-    const QList<std::pair<const char*, LeaveCheck>> leaveChecks{
-        {"TotalKFactorEdit", LeaveCheck::TotalKFactor},
-        {"FlowrateKFactorEdit", LeaveCheck::FlowrateKFactor},
-        {"FlowmeterKFactorEdit", LeaveCheck::FlowmeterKFactor},
-        {"FlowratePulsesEdit", LeaveCheck::Zero255},
-        {"PulseWidthEdit", LeaveCheck::Zero255},
-        {"FlowrateCutoffEdit", LeaveCheck::Zero},
-        {"PulseAmountEdit", LeaveCheck::Zero},
-        {"OthersTagEdit", LeaveCheck::Empty},
-    };
-    for (const auto& [name, check] : leaveChecks)
-        m_leaveChecks.insert(edit(QString::fromLatin1(name)), check);
-    for (const QString& row : ParameterCatalogue::linearisationRows()) {
-        m_leaveChecks.insert(edit(QStringLiteral("FrequencyEdit") + row), LeaveCheck::Empty);
-        m_leaveChecks.insert(edit(QStringLiteral("FactorEdit") + row), LeaveCheck::Empty);
+    for (const ParameterDef& def : ParameterCatalogue::parameters()) {
+        if (const std::optional<LeaveCheck> check = ParameterRules::leaveCheck(def.name))
+            m_leaveChecks.insert(edit(def.name), *check);
     }
     for (QObject* watched : m_leaveChecks.keys())
         watched->installEventFilter(this);
