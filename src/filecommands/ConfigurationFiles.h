@@ -33,7 +33,8 @@ public:
                             QString* errorText = nullptr) {
         return m_files.WriteParameterFile(path, name, separator, isDefault, errorText);
     }
-    ParameterFileRead ReadParameterFile(const QString& path, const QString& expectedName, bool isDefault);
+    ParameterFileRead ReadParameterFile(const QString& path, const QString& expectedName, bool isDefault,
+                                        QList<FileKeyFinding>* findings = nullptr);
     void SetFactoryValues();
     // Loads the default file of name, creating it from the factory values when there is none. True when loaded.
     bool LoadDefaultFile(const QString& name);
@@ -43,7 +44,8 @@ public:
     QString defaultFilePath(const QString& name) const { return m_files.defaultFilePath(name); }
     ParameterFiles& files() { return m_files; }
 
-    // Handlers of the main window's buttons.
+    // Handlers of the main window's buttons. "Load Config." loads a file with missing keys or values the pages do not
+    // accept as well, and names those keys in its message.
     void LoadConfigButtonClick();
     void FactoryConfigButtonClick();
     void LoadDefaultButtonClick();

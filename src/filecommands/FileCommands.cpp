@@ -16,6 +16,38 @@ QString withReason(const QString& message, const QString& reason) {
     return reason.isEmpty() ? message : message + QStringLiteral("\r\n") + reason;
 }
 
+// The keys of a loaded file that did not go in as the file holds them: the missing ones by section, then each value
+// that was replaced or, for a text, kept though the instrument cannot take it.
+QString loadedWithFindingsText(const QList<FileKeyFinding>& findings) {
+    QStringList missing;
+    QStringList values;
+    QString section;
+    for (const FileKeyFinding& finding : findings) {
+        const QString key = QStringLiteral("[%1] %2").arg(finding.section, finding.key);
+        if (finding.problem != FileKeyFinding::Problem::Missing) {
+            const QString fault = finding.problem == FileKeyFinding::Problem::NotANumber
+                                      ? QStringLiteral("not a number")
+                                      : QStringLiteral("outside ") + finding.accepted;
+            values << QStringLiteral("%1=%2 (%3): %4")
+                          .arg(key, finding.fileValue, fault,
+                               finding.taken == finding.fileValue ? QStringLiteral("kept, the device cannot take it")
+                                                                  : QStringLiteral("now ") + finding.taken);
+        } else if (finding.section == section) {
+            missing.last() += QStringLiteral(", ") + finding.key;
+        } else {
+            section = finding.section;
+            missing << key;
+        }
+    }
+    QString text = QStringLiteral("Loaded configuration.");
+    if (!missing.isEmpty())
+        text += QStringLiteral("\r\n\r\nMissing from the file, set to their default values:\r\n") +
+                missing.join(QStringLiteral("\r\n"));
+    if (!values.isEmpty())
+        text += QStringLiteral("\r\n\r\nValues the pages do not accept:\r\n") + values.join(QStringLiteral("\r\n"));
+    return text;
+}
+
 } // namespace
 
 ConfigurationFiles::ConfigurationFiles(QWidget* window, TDarizState& state, ParameterPages& pages,
@@ -42,8 +74,8 @@ void ConfigurationFiles::showPlainMessage(const QString& text) {
 }
 
 ParameterFileRead ConfigurationFiles::ReadParameterFile(const QString& path, const QString& expectedName,
-                                                        bool isDefault) {
-    const ParameterFileRead result = m_files.ReadParameterFile(path, expectedName, isDefault);
+                                                        bool isDefault, QList<FileKeyFinding>* findings) {
+    const ParameterFileRead result = m_files.ReadParameterFile(path, expectedName, isDefault, findings);
     m_pages.scrollLinearisationToTop();
     return result;
 }
@@ -68,10 +100,17 @@ void ConfigurationFiles::LoadConfigButtonClick() {
     const FileDialogAnswer answer = m_dialogs.chooseFile(OpenDialog1);
     if (!answer.accepted)
         return;
-    switch (ReadParameterFile(answer.path, m_state.DefaultConfigName, false)) {
+    QList<FileKeyFinding> findings;
+    switch (ReadParameterFile(answer.path, m_state.DefaultConfigName, false, &findings)) {
     case ParameterFileRead::Loaded:
         m_pages.UpdateValues();
-        showPlainMessage(QStringLiteral("Loaded configuration."));
+        if (findings.isEmpty())
+            showPlainMessage(QStringLiteral("Loaded configuration."));
+        else
+            m_dialogs.showMessage(MessageRequest{.text = loadedWithFindingsText(findings),
+                                                 .caption = QCoreApplication::applicationName(),
+                                                 .icon = DialogIcon::Warning,
+                                                 .buttons = DialogButton::Ok});
         break;
     case ParameterFileRead::Refused:
         showPlainMessage(QStringLiteral("Selected file is not valid for this model."));

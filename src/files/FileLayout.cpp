@@ -160,4 +160,10 @@ bool hasLinearisation(const QString& configName) {
     return configName.startsWith(QStringLiteral("R412"));
 }
 
+bool carries(const ParameterDef& def, const QString& configName, bool isDefault) {
+    if (isDefault && !def.inDefaultFile)
+        return false;
+    return hasLinearisation(configName) || def.page != QStringLiteral("LinearisationSheet");
+}
+
 } // namespace FileLayout

@@ -38,4 +38,8 @@ const QStringList& factoryOrder();
 // Only the R412 family has the linearisation table, so only its files carry that section.
 bool hasLinearisation(const QString& configName);
 
+// Whether files written for configName carry the parameter's key: default files (isDefault) leave out the bus
+// settings and the password and identity texts, and only R412 files have the linearisation section.
+bool carries(const ParameterDef& def, const QString& configName, bool isDefault);
+
 } // namespace FileLayout

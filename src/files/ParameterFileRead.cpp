@@ -4,6 +4,7 @@
 #include "OperatorDialogs.h"
 #include "ParameterCatalogue.h"
 #include "ParameterFiles.h"
+#include "ParameterRules.h"
 #include "ParameterStore.h"
 #include "ProfileFile.h"
 
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -75,12 +78,124 @@ private:
     bool& m_flag;
 };
 
+// Reads the values of a file's keys as the controls take them, and records each key that does not go in as the
+// file holds it: a key files of the configuration carry that this one lacks, a value that is no number, a number
+// outside what the pages accept.
+class KeyReader {
+public:
+    KeyReader(const ProfileFile& profile, const QString& configName, bool isDefault, QList<FileKeyFinding>* findings)
+        : m_profile(profile), m_configName(configName), m_isDefault(isDefault), m_findings(findings) {}
+
+    // An option group's index: the read default for a missing key or no number, the nearest item for a number
+    // beyond the list.
+    int index(const ParameterDef& def) {
+        const int count = static_cast<int>(def.items.size());
+        const int fallback = ParameterRules::limitedIndex(def.readDefault.toInt(), count);
+        const std::optional<QString> raw = value(def, QString::number(fallback));
+        if (!raw)
+            return fallback;
+        const QString accepted = QStringLiteral("0..%1").arg(std::max(count - 1, 0));
+        const std::optional<int> number = parseProfileInteger(*raw);
+        if (!number) {
+            note(def, problemOf(*raw), *raw, accepted, QString::number(fallback));
+            return fallback;
+        }
+        const int index = ParameterRules::limitedIndex(*number, count);
+        if (index != *number)
+            note(def, FileKeyFinding::Problem::OutOfRange, *raw, accepted, QString::number(index));
+        return index;
+    }
+
+    // A number edit's decimal text: the read default for a missing key or no number, the nearest accepted value
+    // for a number outside the accepted range.
+    QString integer(const ParameterDef& def) {
+        const QString fallback = QString::number(def.readDefault.toInt());
+        const std::optional<QString> raw = value(def, fallback);
+        if (!raw)
+            return fallback;
+        const std::optional<ParameterRules::ValueRange> range = ParameterRules::acceptedRange(def);
+        const std::optional<int> number = parseProfileInteger(*raw);
+        if (!number) {
+            note(def, problemOf(*raw), *raw, acceptedText(range), fallback);
+            return fallback;
+        }
+        if (!range || range->contains(*number))
+            return QString::number(*number);
+        const QString nearest = QString::number(std::clamp<qint64>(*number, range->lowest, range->highest));
+        note(def, FileKeyFinding::Problem::OutOfRange, *raw, acceptedText(range), nearest);
+        return nearest;
+    }
+
+    // A text edit's text as the file holds it. The bus address and the password are numbers to the instrument: one
+    // the write could not send, or would send cut to its register, is recorded, and kept as the operator's text.
+    QString text(const ParameterDef& def) {
+        const std::optional<QString> raw = value(def, def.readDefault);
+        if (!raw)
+            return def.readDefault;
+        const std::optional<ParameterRules::ValueRange> range = ParameterRules::acceptedRange(def);
+        // An empty password is not written at all.
+        if (!range || (raw->isEmpty() && def.encoding == RegisterEncoding::PasswordDigits))
+            return *raw;
+        const bool digits =
+            !raw->isEmpty() && std::all_of(raw->cbegin(), raw->cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        bool ok = false;
+        const qint64 number = raw->toLongLong(&ok, 10);
+        if (!digits || !ok || !range->contains(number))
+            note(def, problemOf(*raw), *raw, acceptedText(range), *raw);
+        return *raw;
+    }
+
+    // A time picker's text, parsed by the caller.
+    QString timeText(const ParameterDef& def) { return value(def, def.readDefault).value_or(def.readDefault); }
+
+private:
+    // The key's value; none, with the key recorded when files of the configuration carry it, when it is missing.
+    std::optional<QString> value(const ParameterDef& def, const QString& taken) {
+        if (m_profile.contains(def.section, def.key))
+            return m_profile.readString(def.section, def.key, QString());
+        if (FileLayout::carries(def, m_configName, m_isDefault))
+            note(def, FileKeyFinding::Problem::Missing, QString(), QString(), taken);
+        return std::nullopt;
+    }
+
+    // Decimal digits, with or without a sign, are a number even where they did not pass: one beyond the integers
+    // of the files, or a negative one where the pages take digits only.
+    static FileKeyFinding::Problem problemOf(const QString& raw) {
+        static const QRegularExpression numeric(QStringLiteral("^[+-]?[0-9]+$"));
+        return numeric.match(raw).hasMatch() ? FileKeyFinding::Problem::OutOfRange
+                                             : FileKeyFinding::Problem::NotANumber;
+    }
+
+    static QString acceptedText(const std::optional<ParameterRules::ValueRange>& range) {
+        return range ? QStringLiteral("%1..%2").arg(range->lowest).arg(range->highest) : QString();
+    }
+
+    void note(const ParameterDef& def, FileKeyFinding::Problem problem, const QString& fileValue,
+              const QString& accepted, const QString& taken) {
+        if (m_findings)
+            m_findings->append(FileKeyFinding{.control = def.name,
+                                              .section = def.section,
+                                              .key = def.key,
+                                              .problem = problem,
+                                              .fileValue = fileValue,
+                                              .accepted = accepted,
+                                              .taken = taken});
+    }
+
+    const ProfileFile& m_profile;
+    const QString& m_configName;
+    bool m_isDefault;
+    QList<FileKeyFinding>* m_findings;
+};
+
 } // namespace
 
-ParameterFileRead ParameterFiles::ReadParameterFile(const QString& path, const QString& expectedName, bool isDefault) {
+ParameterFileRead ParameterFiles::ReadParameterFile(const QString& path, const QString& expectedName, bool isDefault,
+                                                    QList<FileKeyFinding>* findings) {
     const std::optional<ProfileFile> profile = loadProfile(path);
     if (!profile || profile->readString(QStringLiteral("MODEL"), QStringLiteral("ID"), QString()) != expectedName)
         return ParameterFileRead::Refused;
+    KeyReader keys(*profile, expectedName, isDefault, findings);
 
     std::optional<QString> badTime;
     {
@@ -102,17 +217,16 @@ ParameterFileRead ParameterFiles::ReadParameterFile(const QString& path, const Q
             }
             switch (entry.value) {
             case FileValue::Index:
-                m_store.setOptionIndex(def.name, profile->readInteger(def.section, def.key, def.readDefault.toInt()));
+                m_store.setOptionIndex(def.name, keys.index(def));
                 break;
             case FileValue::Integer:
-                m_store.setText(def.name,
-                                QString::number(profile->readInteger(def.section, def.key, def.readDefault.toInt())));
+                m_store.setText(def.name, keys.integer(def));
                 break;
             case FileValue::Text:
-                m_store.setText(def.name, profile->readString(def.section, def.key, def.readDefault));
+                m_store.setText(def.name, keys.text(def));
                 break;
             case FileValue::Time: {
-                const QString text = profile->readString(def.section, def.key, def.readDefault);
+                const QString text = keys.timeText(def);
                 const std::optional<QTime> time = parseTime(text);
                 if (!time) {
                     badTime = text;

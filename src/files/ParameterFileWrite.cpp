@@ -36,13 +36,10 @@ bool ParameterFiles::WriteParameterFile(const QString& path, const QString& name
     writer.addKey(QStringLiteral("SERIALNO"), QString::number(m_state.DeviceMode));
     writer.addLine();
 
-    const bool withLinearisation = FileLayout::hasLinearisation(name);
     QString section;
     for (const FileEntry& entry : FileLayout::entries()) {
         const ParameterDef& def = *entry.parameter;
-        if (isDefault && !def.inDefaultFile)
-            continue;
-        if (!withLinearisation && def.page == QStringLiteral("LinearisationSheet"))
+        if (!FileLayout::carries(def, name, isDefault))
             continue;
         if (def.section != section) {
             if (!section.isEmpty())

@@ -4,6 +4,7 @@
 #include "ProfileFile.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -19,6 +20,30 @@ enum class ParameterFileRead {
     Refused,
     // A daily log time was not a time: the operator has been told, the keys after it keep their factory values.
     Stopped,
+};
+
+// A key of a configuration file whose value did not go into the configuration as the file holds it.
+struct FileKeyFinding {
+    enum class Problem {
+        // Not in the file: the control took the key's read default.
+        Missing,
+        // No number where the pages hold one: the control took the key's read default, or a text control kept it.
+        NotANumber,
+        // A number outside what the pages accept: the control took the nearest accepted value (the read default for
+        // one beyond the integers of the files), or a text control kept it.
+        OutOfRange,
+    };
+
+    QString control{};
+    QString section{};
+    QString key{};
+    Problem problem = Problem::Missing;
+    // The value as the file holds it; empty when the key is missing.
+    QString fileValue{};
+    // What the pages accept, as "0..255"; empty for a missing key.
+    QString accepted{};
+    // The value the configuration holds now.
+    QString taken{};
 };
 
 // Configuration files (.qcf), the per-model default files, the factory configuration and the text exports, on a
@@ -53,8 +78,12 @@ public:
                             QString* errorText = nullptr);
     // Reads path into the configuration if its [MODEL] ID equals expectedName: factory values first, then every key
     // in file order. With isDefault the bus settings and the four identity texts get the default-file values
-    // instead. LoadingValues is set while the values go in and is always cleared again.
-    ParameterFileRead ReadParameterFile(const QString& path, const QString& expectedName, bool isDefault);
+    // instead. LoadingValues is set while the values go in and is always cleared again. findings, when given,
+    // receives in file order each key that files of expectedName carry but this one lacks, and each value that is
+    // no number or one outside what the pages accept (see ParameterRules::acceptedRange), with what was taken
+    // instead.
+    ParameterFileRead ReadParameterFile(const QString& path, const QString& expectedName, bool isDefault,
+                                        QList<FileKeyFinding>* findings = nullptr);
 
     // Puts the factory configuration in; the conversion question is asked unless LoadingValues is set.
     void SetFactoryValues();

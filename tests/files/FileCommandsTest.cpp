@@ -46,6 +46,23 @@ TSaveExportForm* openSaveExportForm(FilesTestBench& bench) {
     return nullptr;
 }
 
+// A configuration file of the selected model with every key, from its default configuration (the factory values),
+// with kFactor as the total K-factor.
+QByteArray completeFile(FilesTestBench& bench, const QString& kFactor) {
+    const QString name = bench.state.DefaultConfigName;
+    if (!bench.files->LoadDefaultFile(name))
+        return {};
+    bench.pages->setText(QStringLiteral("TotalKFactorEdit"), kFactor);
+    const QString path = bench.path(QStringLiteral("complete.qcf"));
+    return bench.files->WriteParameterFile(path, name, QStringLiteral("="), false) ? bench.readFile(path)
+                                                                                   : QByteArray();
+}
+
+// The key line of key set to value, in the fixed-width layout of the written files.
+QByteArray keyLine(const char* key, const char* value) {
+    return QByteArray(key).leftJustified(15, ' ') + '=' + value + "\r\n";
+}
+
 // Lets the closed dialog go; true when it is gone.
 bool freed(const QPointer<TSaveExportForm>& form) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -60,6 +77,7 @@ class FileCommandsTest : public QObject {
 private slots:
     void loadConfigReportsTheOutcome_data();
     void loadConfigReportsTheOutcome();
+    void loadConfigNamesTheKeysItDidNotTakeAsTheyStood();
     void saveChoicesSetTheDialogAndTheSeparator_data();
     void saveChoicesSetTheDialogAndTheSeparator();
     void choiceEnablesCompanyAndLocation();
@@ -95,15 +113,73 @@ void FileCommandsTest::loadConfigReportsTheOutcome() {
     QFETCH(QString, kFactor);
     FilesTestBench bench;
     bench.select(QStringLiteral("R410-A"));
+    QByteArray bytes = completeFile(bench, QStringLiteral("77"));
+    QVERIFY(bytes.contains(keyLine("KFACTOR", "77")));
+    bytes.replace(keyLine("ID", "R410-A_000000"), identity + "\r\n");
     bench.pages->setText(QStringLiteral("TotalKFactorEdit"), QStringLiteral("4321"));
     const QString path = bench.path(QStringLiteral("chosen.qcf"));
-    bench.writeFile(path, "[MODEL]\r\n" + identity + "\r\n[TOTAL]\r\nKFACTOR=77\r\n");
+    bench.writeFile(path, bytes);
     bench.dialogs.expectFileDialog(openRequest(), identity.isEmpty() ? FileDialogAnswer{} : chosen(path));
     if (!message.isEmpty())
         bench.dialogs.expectMessage(FilesTestBench::plainMessage(message), DialogButton::Ok);
 
     bench.files->LoadConfigButtonClick();
     QCOMPARE(bench.pages->text(QStringLiteral("TotalKFactorEdit")), kFactor);
+    QVERIFY(!bench.state.LoadingValues);
+    QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
+}
+
+// A damaged file still loads, as before, but one warning names every key that is missing or did not go in as it stood.
+void FileCommandsTest::loadConfigNamesTheKeysItDidNotTakeAsTheyStood() {
+    FilesTestBench bench;
+    bench.select(QStringLiteral("R412-A"));
+    QByteArray bytes = completeFile(bench, QStringLiteral("1"));
+    for (const char* row : {"1", "2", "3"})
+        QVERIFY(bytes.contains(keyLine((QByteArray("FACT") + row).constData(), "1")));
+    for (const char* row : {"1", "2", "3"})
+        bytes.replace(keyLine((QByteArray("FACT") + row).constData(), "1"), "");
+    const struct {
+        const char* key;
+        const char* before;
+        const char* after;
+    } changes[] = {{"PULSES", "10", "-5"},
+                   {"FREQ5", "0", "1e20"},
+                   {"ADDRESS", "1", "0x1F"},
+                   {"TAG", "0", "4294967296"},
+                   {"FACT9", "1", "12345678"}};
+    for (const auto& change : changes) {
+        QVERIFY2(bytes.contains(keyLine(change.key, change.before)), change.key);
+        bytes.replace(keyLine(change.key, change.before), keyLine(change.key, change.after));
+    }
+    const QString path = bench.path(QStringLiteral("damaged.qcf"));
+    bench.writeFile(path, bytes);
+    bench.dialogs.expectFileDialog(openRequest(), chosen(path));
+    bench.dialogs.expectMessage(
+        MessageRequest{.text = QStringLiteral("Loaded configuration.\r\n\r\n"
+                                              "Missing from the file, set to their default values:\r\n"
+                                              "[LINEARISATION] FACT1, FACT2, FACT3\r\n\r\n"
+                                              "Values the pages do not accept:\r\n"
+                                              "[FLOWRATE] PULSES=-5 (outside 0..255): now 0\r\n"
+                                              "[LINEARISATION] FREQ5=1e20 (not a number): now 0\r\n"
+                                              "[LINEARISATION] FACT9=12345678 (outside 0..9999999): now 9999999\r\n"
+                                              "[COMMUNICATION] ADDRESS=0x1F (not a number): kept, the device cannot "
+                                              "take it\r\n"
+                                              "[OTHERS] TAG=4294967296 (outside 0..9999999): now 0"),
+                       .caption = FilesTestBench::plainCaption(),
+                       .icon = DialogIcon::Warning,
+                       .buttons = DialogButton::Ok},
+        DialogButton::Ok);
+
+    bench.files->LoadConfigButtonClick();
+    const struct {
+        const char* control;
+        const char* value;
+    } loaded[] = {{"FactorEdit1", "0"},    {"FactorEdit4", "1"},       {"FlowratePulsesEdit", "0"},
+                  {"FrequencyEdit5", "0"}, {"FactorEdit9", "9999999"}, {"CommunicAddressEdit", "0x1F"},
+                  {"OthersTagEdit", "0"}};
+    for (const auto& value : loaded)
+        QCOMPARE(bench.pages->text(QString::fromLatin1(value.control)), QString::fromLatin1(value.value));
+    QCOMPARE(bench.pages->text(QStringLiteral("MFactorLabel9")), QStringLiteral("9.999999"));
     QVERIFY(!bench.state.LoadingValues);
     QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
 }
@@ -313,7 +389,8 @@ void FileCommandsTest::chosenFileInALockedFolderIsWrittenInPlace() {
 
     bench.files->SaveConfigButtonClick();
     const QByteArray written = bench.readFile(target);
-    QVERIFY2(written.startsWith("Company name: ") && written.contains("\r\n[MODEL]\r\nID             =R410-A"), written.constData());
+    QVERIFY2(written.startsWith("Company name: ") && written.contains("\r\n[MODEL]\r\nID             =R410-A"),
+             written.constData());
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("chosen.qcf")});
     QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
 }

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QtTest>
 #include <sys/stat.h>
 
@@ -30,6 +31,30 @@ QStringList sectionsOf(const QByteArray& bytes) {
     return sections;
 }
 
+// A finding as one line: section, key, problem, the file's value, the accepted values and the value taken.
+QString findingLine(const FileKeyFinding& finding) {
+    const char* problems[] = {"missing", "not a number", "out of range"};
+    return QStringLiteral("[%1] %2 %3 '%4' %5 -> %6")
+        .arg(finding.section, finding.key, QLatin1String(problems[static_cast<int>(finding.problem)]),
+             finding.fileValue, finding.accepted, finding.taken);
+}
+
+// The file with each change applied to its first line of the key: "KEY=value" sets the value, "-KEY" removes the line.
+QByteArray changedFile(QByteArray bytes, const QStringList& changes) {
+    QString text = QString::fromLatin1(bytes);
+    for (const QString& change : changes) {
+        const bool removal = change.startsWith(u'-');
+        const QString key = removal ? change.mid(1) : change.section(u'=', 0, 0);
+        const QRegularExpression line(QStringLiteral("^%1 *=[^\r]*\r\n").arg(key), QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch found = line.match(text);
+        if (!found.hasMatch())
+            return {};
+        text.replace(found.capturedStart(), found.capturedLength(),
+                     removal ? QString() : change + QStringLiteral("\r\n"));
+    }
+    return text.toLatin1();
+}
+
 } // namespace
 
 class ParameterFileTest : public QObject {
@@ -44,6 +69,8 @@ private slots:
     void readsKeysByTheProfileRules_data();
     void readsKeysByTheProfileRules();
     void invalidDailyTimeStopsTheReadWithAnError();
+    void readNamesTheKeysItDidNotTakeAsTheyStood_data();
+    void readNamesTheKeysItDidNotTakeAsTheyStood();
     void defaultFlagFixesBusSettingsAndIdentityTexts();
     void writtenSectionsFollowModelAndVariant_data();
     void writtenSectionsFollowModelAndVariant();
@@ -257,6 +284,65 @@ void ParameterFileTest::invalidDailyTimeStopsTheReadWithAnError() {
     QCOMPARE(bench.pages->time(QStringLiteral("DataLogDaily2")), QTime(0, 0));
     QCOMPARE(bench.pages->text(QStringLiteral("OthersTagEdit")), QStringLiteral("0"));
     QVERIFY(!bench.state.LoadingValues);
+    QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
+}
+
+void ParameterFileTest::readNamesTheKeysItDidNotTakeAsTheyStood_data() {
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<bool>("isDefault");
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<QStringList>("findings");
+
+    QTest::newRow("complete file") << kOfflineR412LP << false << QStringList() << QStringList();
+    QTest::newRow("R410 files have no linearisation") << "R410-A" << false << QStringList() << QStringList();
+    QTest::newRow("default files have no bus settings") << "R410-A" << true << QStringList() << QStringList();
+    QTest::newRow("hexadecimal in range") << kOfflineR412LP << false << texts({"GRAPHSPAN=0x10"}) << QStringList();
+    QTest::newRow("empty password, not written") << kOfflineR412LP << false << texts({"PASSWORD="}) << QStringList();
+    QTest::newRow("missing keys") << kOfflineR412LP << false << texts({"-PULSES", "-DAILY1", "-FACTA"})
+                                  << texts({"[FLOWRATE] PULSES missing ''  -> 10",
+                                            "[LINEARISATION] FACTA missing ''  -> 0",
+                                            "[DATALOGGING] DAILY1 missing ''  -> 00:00:00"});
+    QTest::newRow("option indexes") << kOfflineR412LP << false << texts({"BRIGHTNESS=9", "FUNCTION=-1", "LCDNEW=fast"})
+                                    << texts({"[DISPLAY] FUNCTION out of range '-1' 0..1 -> 0",
+                                              "[DISPLAY] BRIGHTNESS out of range '9' 0..5 -> 5",
+                                              "[POWERMANAGEMENT] LCDNEW not a number 'fast' 0..5 -> 1"});
+    QTest::newRow("numbers") << kOfflineR412LP << false
+                             << texts({"PULSES=300", "FREQ5=1e20", "COMMDELAY=70000", "TAG=4294967296", "WIDTH=-5"})
+                             << texts({"[FLOWRATE] PULSES out of range '300' 0..255 -> 255",
+                                       "[LINEARISATION] FREQ5 not a number '1e20' 0..99999 -> 0",
+                                       "[PULSE] WIDTH out of range '-5' 0..255 -> 0",
+                                       "[COMMUNICATION] COMMDELAY out of range '70000' 0..65535 -> 65535",
+                                       "[OTHERS] TAG out of range '4294967296' 0..9999999 -> 0"});
+    QTest::newRow("texts the instrument takes as numbers")
+        << kOfflineR412LP << false << texts({"ADDRESS=300", "PASSWORD=12a4"})
+        << texts({"[COMMUNICATION] ADDRESS out of range '300' 0..255 -> 300",
+                  "[OTHERS] PASSWORD not a number '12a4' 0..9999 -> 12a4"});
+}
+
+void ParameterFileTest::readNamesTheKeysItDidNotTakeAsTheyStood() {
+    QFETCH(QString, model);
+    QFETCH(bool, isDefault);
+    QFETCH(QStringList, changes);
+    QFETCH(QStringList, findings);
+    FilesTestBench bench;
+    bench.select(model);
+    const QString name = bench.state.DefaultConfigName;
+    QVERIFY(bench.files->LoadDefaultFile(name));
+    const QString path = bench.path(QStringLiteral("written.qcf"));
+    QVERIFY(bench.files->WriteParameterFile(path, name, QStringLiteral("="), isDefault));
+    const QByteArray bytes = changedFile(bench.readFile(path), changes);
+    QVERIFY(!bytes.isEmpty());
+    bench.writeFile(path, bytes);
+
+    QList<FileKeyFinding> found;
+    QCOMPARE(bench.files->ReadParameterFile(path, name, isDefault, &found), ParameterFileRead::Loaded);
+    QStringList lines;
+    for (const FileKeyFinding& finding : found)
+        lines << findingLine(finding);
+    QCOMPARE(lines, findings);
+    // Each finding names its control, which holds the value taken.
+    for (const FileKeyFinding& finding : found)
+        QCOMPARE(pageValue(*bench.pages, finding.control), finding.taken);
     QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
 }
 
