@@ -242,13 +242,12 @@ bool WriteRun::writeGroup(const WriteGroup& group) {
 
 bool WriteRun::writeAll() {
     TransferView& view = m_context.view;
-    if (view.isPageShown(QStringLiteral("CommunicationSheet")) &&
-        !writeItem(WriteItem{.control = QStringLiteral("CommDelayEdit")}, false))
-        return false;
-    const QString flowmeter = QStringLiteral("FlowmeterSheet");
-    if (view.isPageShown(flowmeter)) {
-        visit(flowmeter);
-        if (!writeItem(WriteItem{.control = QStringLiteral("FlowmeterConversionGroup")}))
+    for (const LeadingItem& item : WriteOrder::leadingItems()) {
+        if (!view.isPageShown(item.page))
+            continue;
+        if (item.shown)
+            visit(item.page);
+        if (!writeItem(WriteItem{.control = item.control}, item.shown))
             return false;
     }
     for (const WriteGroup& group : WriteOrder::groups())

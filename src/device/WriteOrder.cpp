@@ -1,5 +1,7 @@
 #include "WriteOrder.h"
 
+#include "ParameterCatalogue.h"
+
 namespace WriteOrder {
 
 namespace {
@@ -55,6 +57,39 @@ const QList<WriteGroup>& groups() {
                    item("OthersTagEdit")}},
     };
     return order;
+}
+
+const QList<LeadingItem>& leadingItems() {
+    static const QList<LeadingItem> items{
+        {.page = QStringLiteral("CommunicationSheet"), .control = QStringLiteral("CommDelayEdit"), .shown = false},
+        {.page = QStringLiteral("FlowmeterSheet"),
+         .control = QStringLiteral("FlowmeterConversionGroup"),
+         .shown = true},
+    };
+    return items;
+}
+
+QStringList sentControls(const std::function<bool(const QString& page)>& pageShown) {
+    QStringList controls;
+    for (const LeadingItem& item : leadingItems())
+        if (pageShown(item.page))
+            controls << item.control;
+    for (const WriteGroup& group : groups()) {
+        if (!pageShown(group.page))
+            continue;
+        for (const WriteItem& item : group.items) {
+            if (item.control == QString::fromLatin1(linearisationTable)) {
+                for (const QString& row : ParameterCatalogue::linearisationRows())
+                    controls << QStringLiteral("FrequencyEdit") + row << QStringLiteral("FactorEdit") + row;
+                continue;
+            }
+            const bool buttonsOnly = item.when == WriteWhen::TuneMinCalibrated ||
+                                     item.when == WriteWhen::TuneMaxCalibrated || item.when == WriteWhen::ClockChanged;
+            if (!buttonsOnly && !controls.contains(item.control))
+                controls << item.control;
+        }
+    }
+    return controls;
 }
 
 } // namespace WriteOrder

@@ -2,7 +2,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <functional>
 
 // The order in which "Write to device" writes the pages and their items, one group writer per page. An item is
 // written under its catalogue write label, only while its condition holds.
@@ -37,6 +39,14 @@ struct WriteGroup {
     QList<WriteItem> items{};
 };
 
+// An item written before the page groups, only while its page is shown.
+struct LeadingItem {
+    QString page{};
+    QString control{};
+    // The page becomes the active one and the item is shown while it is written.
+    bool shown = false;
+};
+
 namespace WriteOrder {
 
 // The pseudo-control of the fifteen linearisation entries, each written after its entry selector.
@@ -47,5 +57,13 @@ inline constexpr std::uint32_t KFactorPlaceholder = 10000;
 // WriteTotalGroup, WriteFlowrateGroup, WriteDisplayGroup, WriteFlowmeterGroup, WriteLinearisationGroup,
 // WriteAnalogGroup, WritePulseGroup, WriteModbusGroup, WriteDataloggingGroup, WriteOthersGroup.
 const QList<WriteGroup>& groups();
+
+// The communication delay, then the unit type, which decides which K-factors the groups write.
+const QList<LeadingItem>& leadingItems();
+
+// The controls whose values a write sends when pageShown tells the pages of the model, whatever the configuration:
+// the leading items, every item of a shown page, and the frequency and M-factor edits of the linearisation table.
+// The tune values and the clock are not among them: only the window's buttons bring them into a write.
+QStringList sentControls(const std::function<bool(const QString& page)>& pageShown);
 
 } // namespace WriteOrder

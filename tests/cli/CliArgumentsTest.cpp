@@ -59,6 +59,7 @@ const BadArguments badArguments[] = {
     {"identify --port COM1 --list Daily", "--list is not an option of identify"},
     {"identify --port COM1 --register 2", "--register is not an option of identify"},
     {"read-config a.qcf --port COM1 --dry-run", "--dry-run is not an option of read-config"},
+    {"read-config a.qcf --port COM1 --allow-missing-keys", "--allow-missing-keys is not an option of read-config"},
     {"read-config a.qcf --port COM1 --on-error retry", "--on-error must be one of stop|continue"},
     {"scan --port COM1 --addresses 0-5", "--addresses must be A or A-B with 1 <= A <= B <= 247"},
     {"scan --port COM1 --addresses 9-5", "--addresses must be A or A-B with 1 <= A <= B <= 247"},
@@ -81,6 +82,7 @@ TEST(CliHelp, HelpAndVersionSucceedOnStandardOutput) {
           "read-config FILE", "write-config FILE", "export FILE", "clear-total",
           "restart",          "log [FILE]",        "scan",        "Exit codes: 0 success, 1 bad arguments"})
         EXPECT_TRUE(help.output.contains(QLatin1String(option))) << option;
+    EXPECT_TRUE(help.output.contains(QStringLiteral("--allow-missing-keys")));
     EXPECT_TRUE(help.errors.isEmpty()) << help.errors.toStdString();
 
     const CliRun version = runCli({QStringLiteral("--version")});

@@ -27,6 +27,8 @@ const char* const description =
     "  identify             serial number, model and firmware version of the instrument\n"
     "  read-config FILE     read the whole configuration and save it as a .qcf file\n"
     "  write-config FILE    write a .qcf file of the instrument's model, then read it back and compare\n"
+    "                       (a file that lacks a key the write sends, or holds a value the window's pages do not\n"
+    "                       accept, is refused before anything is written)\n"
     "  export FILE          read the whole configuration and export it (.txt: tabs, .csv: semicolons)\n"
     "  runtime              flow rate, total and accumulated total\n"
     "  clear-total          clear the resettable total\n"
@@ -42,7 +44,8 @@ const char* const description =
     "standard error when it is a terminal.\n"
     "\n"
     "Exit codes: 0 success, 1 bad arguments or settings file, 2 the port, the bus or the instrument failed,\n"
-    "3 a file cannot be read or written, 4 another instrument (or model) than expected.";
+    "3 a file cannot be read or written or is not fit to be written, 4 another instrument (or model) than\n"
+    "expected.";
 
 struct OptionSpec {
     const char* name;
@@ -107,6 +110,7 @@ const struct {
     {"location", {CliCommand::Export}},
     {"list", {CliCommand::Log}},
     {"dry-run", {CliCommand::WriteConfig}},
+    {"allow-missing-keys", {CliCommand::WriteConfig}},
     {"on-error", {CliCommand::ReadConfig, CliCommand::WriteConfig, CliCommand::Export}},
     {"addresses", {CliCommand::Scan}},
     {"bauds", {CliCommand::Scan}},
@@ -165,6 +169,11 @@ CliCommandLine parseCliCommandLine(const QStringList& arguments) {
     const QCommandLineOption dryRun(QStringLiteral("dry-run"),
                                     QStringLiteral("write-config: list the write's requests without sending them."));
     parser.addOption(dryRun);
+    const QCommandLineOption allowMissingKeys(
+        QStringLiteral("allow-missing-keys"),
+        QStringLiteral("write-config: keys the write sends may be missing from the file; they take the default values "
+                       "a load gives them. Values the window's pages do not accept are still refused."));
+    parser.addOption(allowMissingKeys);
     for (const OptionSpec& spec : optionSpecs) {
         parser.addOption(QCommandLineOption(QString::fromLatin1(spec.name), QString::fromLatin1(spec.help),
                                             QString::fromLatin1(spec.valueName)));
@@ -215,6 +224,7 @@ CliCommandLine parseCliCommandLine(const QStringList& arguments) {
     link.settingsFile = valueOf("settings");
     options.json = parser.isSet(json);
     options.dryRun = parser.isSet(dryRun);
+    options.allowMissingKeys = parser.isSet(allowMissingKeys);
     options.defaultsFolder = valueOf("defaults");
     options.company = valueOf("company");
     options.location = valueOf("location");

@@ -68,6 +68,9 @@ struct CliOptions {
     bool stopOnError = true;
     // --dry-run of write-config: the requests are listed, none is sent.
     bool dryRun = false;
+    // --allow-missing-keys of write-config: keys the write sends may be missing from the file and take their read
+    // defaults.
+    bool allowMissingKeys = false;
     // --defaults: the folder of the per-model default files instead of the window's.
     QString defaultsFolder{};
     // --company and --location: the header lines of an export.

@@ -6,6 +6,7 @@
 #include "CliOutput.h"
 #include "CliSession.h"
 #include "ProfileFile.h"
+#include "WriteOrder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -56,7 +57,8 @@ int readAndSave(CliSession& session, const CliOptions& options, const QString& s
 }
 
 // Loads the file as the window's "Load Config." does: only a file of the identified model and firmware version.
-int loadConfiguration(CliSession& session, const QString& path) {
+// findings receives the keys that did not go in as the file holds them.
+int loadConfiguration(CliSession& session, const QString& path, QList<FileKeyFinding>& findings) {
     // Only a regular file is opened: a FIFO or a device would block.
     const QFileInfo info(path);
     QFile file(path);
@@ -67,7 +69,7 @@ int loadConfiguration(CliSession& session, const QString& path) {
         return CliExit::FileProblem;
     }
     file.close();
-    switch (session.files.ReadParameterFile(path, session.state.DefaultConfigName, false)) {
+    switch (session.files.ReadParameterFile(path, session.state.DefaultConfigName, false, &findings)) {
     case ParameterFileRead::Loaded:
         session.store.UpdateValues();
         return CliExit::Success;
@@ -85,6 +87,48 @@ int loadConfiguration(CliSession& session, const QString& path) {
     session.output.error(
         QStringLiteral("%1 is for %2, the instrument is %3").arg(path, fileModel, session.state.DefaultConfigName));
     return CliExit::OtherInstrument;
+}
+
+// A file pushed into an instrument holds every value the write sends, each one the window's pages accept. The read
+// defaults that stand in for a missing key suit a window, where the operator sees them before writing; on a bench
+// they would go into every instrument unseen (M-factors 0 for a file cut short). Each key at fault is named; the
+// code is 0 when the file may be written.
+int checkFileForWrite(CliSession& session, const CliOptions& options, const QList<FileKeyFinding>& findings) {
+    const QStringList sent =
+        WriteOrder::sentControls([&session](const QString& page) { return session.view.isPageShown(page); });
+    int faults = 0;
+    bool missing = false;
+    for (const FileKeyFinding& finding : findings) {
+        if (!sent.contains(finding.control))
+            continue;
+        const QString key = QStringLiteral("[%1] %2").arg(finding.section, finding.key);
+        QString fault;
+        switch (finding.problem) {
+        case FileKeyFinding::Problem::Missing:
+            if (options.allowMissingKeys)
+                continue;
+            missing = true;
+            fault = key + QStringLiteral(" is missing");
+            break;
+        case FileKeyFinding::Problem::NotANumber:
+            fault = QStringLiteral("%1=%2 is not a number in %3").arg(key, finding.fileValue, finding.accepted);
+            break;
+        case FileKeyFinding::Problem::OutOfRange:
+            fault = QStringLiteral("%1=%2 is outside %3").arg(key, finding.fileValue, finding.accepted);
+            break;
+        }
+        session.output.error(QStringLiteral("%1: %2").arg(options.file, fault));
+        ++faults;
+    }
+    if (faults == 0)
+        return CliExit::Success;
+    session.output.error(QStringLiteral("%1 is not written: %2 of its keys %3; nothing was sent to the instrument")
+                             .arg(options.file)
+                             .arg(faults)
+                             .arg(faults == 1 ? QStringLiteral("is at fault") : QStringLiteral("are at fault")));
+    if (missing)
+        session.output.error(QStringLiteral("--allow-missing-keys writes the default values of missing keys"));
+    return CliExit::FileProblem;
 }
 
 } // namespace
@@ -105,9 +149,13 @@ int runWriteConfig(CliSession& session, const CliOptions& options) {
     const int identified = CliSteps::identify(session);
     if (identified != CliExit::Success)
         return identified;
-    const int loaded = loadConfiguration(session, options.file);
+    QList<FileKeyFinding> findings;
+    const int loaded = loadConfiguration(session, options.file, findings);
     if (loaded != CliExit::Success)
         return loaded;
+    const int fit = checkFileForWrite(session, options, findings);
+    if (fit != CliExit::Success)
+        return fit;
     if (options.dryRun)
         return dryRunWrite(session, options);
 
