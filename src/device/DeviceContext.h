@@ -24,4 +24,7 @@ struct DeviceContext {
     FollowInstrument& follow;
     // The result of the latest transaction (0 success, 1 busy and nothing sent, 2 failed), for its failure text.
     int lastLinkResult = 0;
+    // Asked between the items of a write: true ends the write as the operator's stop does, after the item in progress
+    // (the command-line tool on a signal). Not set: nothing but the operator stops a write.
+    std::function<bool()> stopRequested{};
 };

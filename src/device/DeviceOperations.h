@@ -51,6 +51,8 @@ public:
         Failed,
         // Another instrument than the identified one answered the identity check.
         OtherInstrument,
+        // The context's stop request ended a write between two items.
+        Interrupted,
     };
     Outcome lastOutcome() const { return m_outcome; }
 

@@ -39,6 +39,15 @@ std::optional<std::int64_t> decimalValue(const QString& text) {
     return value;
 }
 
+// What the instrument holds after a write that a stop request ended.
+QString interruptionText(const QString& lastWritten) {
+    if (lastWritten.isEmpty())
+        return QStringLiteral("The write was interrupted before the first item: the device is unchanged.");
+    return QStringLiteral("The write was interrupted after %1: the device now holds a partial configuration. Write "
+                          "the whole configuration again.")
+        .arg(lastWritten);
+}
+
 // One run of "Write to device": the report, the stop flag and the operator's context.
 class WriteRun {
 public:
@@ -50,6 +59,10 @@ public:
     bool writeAll();
     // A linearisation row could not be written: the run is not a success even when the operator was not asked.
     bool tableFailed() const { return m_tableFailed; }
+    // The context's stop request ended the run between two items.
+    bool interrupted() const { return m_interrupted; }
+    // The label of the last item the instrument took; empty while none has been written.
+    const QString& lastWritten() const { return m_lastWritten; }
 
 private:
     struct ItemValue {
@@ -61,8 +74,9 @@ private:
     bool holds(WriteWhen when) const;
     ItemValue valueOf(const ParameterDef& def);
     bool writeItem(const WriteItem& item, bool showItem = true);
+    bool stopRequested();
     void followInstrument(const QString& control, std::int64_t value);
-    void writeLinearisationTable();
+    bool writeLinearisationTable();
     bool writeGroup(const WriteGroup& group);
     void visit(const QString& page);
 
@@ -71,6 +85,8 @@ private:
     std::function<QDateTime()> m_now;
     bool m_stopped = false;
     bool m_tableFailed = false;
+    bool m_interrupted = false;
+    QString m_lastWritten{};
 };
 
 bool WriteRun::holds(WriteWhen when) const {
@@ -141,8 +157,21 @@ WriteRun::ItemValue WriteRun::valueOf(const ParameterDef& def) {
     throw UnknownParameter(def.name);
 }
 
+// A stop request is taken only between items, so the instrument never holds a linearisation entry selected but not
+// written; it stops the run as the operator's "No" does, with its line in the report.
+bool WriteRun::stopRequested() {
+    if (!m_interrupted && m_context.stopRequested && m_context.stopRequested()) {
+        m_interrupted = true;
+        m_stopped = true;
+        m_report.recordInterruption(m_lastWritten);
+    }
+    return m_interrupted;
+}
+
 // Writes one item; a failure is reported and the operator decides. False once the run is stopped.
 bool WriteRun::writeItem(const WriteItem& item, bool showItem) {
+    if (stopRequested())
+        return false;
     const ParameterDef* def = ParameterCatalogue::find(item.control);
     if (!def || def->writeBytes == 0)
         throw UnknownParameter(item.control);
@@ -160,6 +189,7 @@ bool WriteRun::writeItem(const WriteItem& item, bool showItem) {
     if (showItem)
         m_context.view.setItemHighlighted(item.control, false);
     if (written) {
+        m_lastWritten = label;
         if (!placeholder)
             followInstrument(item.control, *value.value);
     } else {
@@ -192,13 +222,17 @@ void WriteRun::followInstrument(const QString& control, std::int64_t value) {
 }
 
 // The fifteen entries, each after its entry selector. The first row that cannot be written ends the table without
-// a question, but its line goes into the report and the run cannot end as a success.
-void WriteRun::writeLinearisationTable() {
+// a question, but its line goes into the report and the run cannot end as a success. False when a stop request
+// ended the run.
+bool WriteRun::writeLinearisationTable() {
     const QString entries = QStringLiteral("ScrollBox1");
     m_context.view.setItemHighlighted(entries, true);
     const QStringList& rows = ParameterCatalogue::linearisationRows();
     for (int k = 0; k < rows.size(); ++k) {
+        if (stopRequested())
+            break;
         m_context.view.showLinearisationRow(k);
+        const QString label = QStringLiteral("Linearization - Frequencies ") + rows[k];
         // The M-factor display is one digit, the decimal separator and six digits: the millionths without it.
         QString factorText = m_context.store.text(QStringLiteral("MFactorLabel") + rows[k]);
         factorText.remove(1, 1);
@@ -214,14 +248,17 @@ void WriteRun::writeLinearisationTable() {
             if (!RegisterAccess::write(m_context, kEntrySelectRegister, 1, static_cast<std::uint64_t>(k)) ||
                 !RegisterAccess::write(m_context, kEntryRegister, kEntryBytes, entry))
                 error = RegisterAccess::failureText(m_context);
+            else
+                m_lastWritten = label;
         }
         if (!error.isEmpty()) {
-            m_report.recordFailure(QStringLiteral("Linearization - Frequencies ") + rows[k], QString::number(k), error);
+            m_report.recordFailure(label, QString::number(k), error);
             m_tableFailed = true;
             break;
         }
     }
     m_context.view.setItemHighlighted(entries, false);
+    return !m_interrupted;
 }
 
 void WriteRun::visit(const QString& page) {
@@ -232,10 +269,12 @@ void WriteRun::visit(const QString& page) {
 bool WriteRun::writeGroup(const WriteGroup& group) {
     visit(group.page);
     for (const WriteItem& item : group.items) {
-        if (item.control == QString::fromLatin1(WriteOrder::linearisationTable))
-            writeLinearisationTable();
-        else if (holds(item.when) && !writeItem(item))
+        if (item.control == QString::fromLatin1(WriteOrder::linearisationTable)) {
+            if (!writeLinearisationTable())
+                return false;
+        } else if (holds(item.when) && !writeItem(item)) {
             return false;
+        }
     }
     return true;
 }
@@ -310,7 +349,15 @@ void DeviceOperations::UploadButtonClick() {
         } else {
             view.setStatusText(1, QStringLiteral(" Status: values were not written correctly to the device. Please "
                                                  "re-write the values."));
-            error(QStringLiteral("Error during communication. Please retry the operation."));
+            if (run.interrupted()) {
+                m_outcome = Outcome::Interrupted;
+                dialogs.showMessage(MessageRequest{.text = interruptionText(run.lastWritten()),
+                                                   .caption = kCaption,
+                                                   .icon = DialogIcon::Warning,
+                                                   .buttons = DialogButton::Ok});
+            } else {
+                error(QStringLiteral("Error during communication. Please retry the operation."));
+            }
             state.UpdatingValues = false;
             m_context.store.UpdateValues();
         }

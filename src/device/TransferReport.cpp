@@ -86,12 +86,23 @@ void TransferReport::WriteReportLine(const QString& itemLabel, const QString& er
                .toLatin1());
 }
 
+void TransferReport::writeHeaderOnce() {
+    if (m_state.ReportHeaderWritten)
+        return;
+    m_state.ReportHeaderWritten = true;
+    WriteReportHeader();
+}
+
 void TransferReport::recordFailure(const QString& itemLabel, const QString& itemValueText, const QString& errorText) {
-    if (!m_state.ReportHeaderWritten) {
-        m_state.ReportHeaderWritten = true;
-        WriteReportHeader();
-    }
+    writeHeaderOnce();
     WriteReportLine(itemLabel, errorText, itemValueText);
+}
+
+void TransferReport::recordInterruption(const QString& lastItemLabel) {
+    writeHeaderOnce();
+    append((lastItemLabel.isEmpty() ? QStringLiteral("interrupted before the first item\r\n")
+                                    : QStringLiteral("interrupted after ") + lastItemLabel + QStringLiteral("\r\n"))
+               .toLatin1());
 }
 
 bool TransferReport::AskContinueAfterError(const QString& itemLabel, qint64 itemValue, const QString& errorText) {

@@ -47,6 +47,10 @@ public:
     // on its own, which still belong in the report.
     void recordFailure(const QString& itemLabel, const QString& itemValueText, const QString& errorText);
 
+    // Writes the header (once per operation) and the line of a write that was stopped from outside after
+    // lastItemLabel, the last item written ("interrupted after ..."); an empty label: before the first item.
+    void recordInterruption(const QString& lastItemLabel);
+
     void WriteReportHeader();
     void WriteReportLine(const QString& itemLabel, const QString& errorText, const QString& itemValueText);
 
@@ -55,6 +59,8 @@ public:
 
 private:
     void append(const QByteArray& lines);
+    // The header goes in once per operation, before its first line.
+    void writeHeaderOnce();
 
     Kind m_kind;
     TDarizState& m_state;

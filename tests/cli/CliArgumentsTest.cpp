@@ -82,7 +82,9 @@ TEST(CliHelp, HelpAndVersionSucceedOnStandardOutput) {
           "read-config FILE", "write-config FILE", "export FILE", "clear-total",
           "restart",          "log [FILE]",        "scan",        "Exit codes: 0 success, 1 bad arguments"})
         EXPECT_TRUE(help.output.contains(QLatin1String(option))) << option;
+    // write-config's guards: the option for missing keys and the code of an interrupted write.
     EXPECT_TRUE(help.output.contains(QStringLiteral("--allow-missing-keys")));
+    EXPECT_TRUE(help.output.contains(QStringLiteral("5 a signal interrupted write-config")));
     EXPECT_TRUE(help.errors.isEmpty()) << help.errors.toStdString();
 
     const CliRun version = runCli({QStringLiteral("--version")});

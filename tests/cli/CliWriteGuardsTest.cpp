@@ -1,5 +1,7 @@
-// What duzozar-cli does before a write, as a bench runs it: the real program as a process of its own against the
-// simulated instrument. A damaged file is refused before anything is sent.
+// What duzozar-cli does before and during a write, as a bench runs it: the real program as a process of its own
+// against the simulated instrument. A damaged file is refused before anything is sent; a signal ends the write only
+// between items, with a line in the report and the instrument's state on standard error; read-config and log still
+// leave no partial file behind.
 #include "Simulator.h"
 
 #include <QDir>
@@ -7,6 +9,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <atomic>
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
@@ -14,6 +19,7 @@
 
 namespace {
 
+constexpr int kSelectorRegister = 13;
 constexpr int kEntryRegister = 1024;
 
 QByteArray golden() {
@@ -49,7 +55,8 @@ struct ProcessRun {
 };
 
 // The simulated R412-A-LP in-process, serving at 38400 baud, its journal kept, and duzozar-cli run against it in a
-// scratch folder, where its reports go.
+// scratch folder, where its reports go. The journal can send signals to the program the moment the instrument has
+// received a given request, before it answers.
 class CliOnSimulator {
 public:
     CliOnSimulator() {
@@ -66,12 +73,22 @@ public:
             throw std::runtime_error("cannot prepare the scratch folder");
     }
 
+    QString folder() const { return m_dir.path(); }
     QString path(const QString& name) const { return m_dir.filePath(name); }
     QString writeFile(const QString& name, const QByteArray& bytes) const {
         QFile file(path(name));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             throw std::runtime_error("cannot write the file");
         return file.fileName();
+    }
+    QStringList files() const { return QDir(m_dir.path()).entryList(QDir::Files, QDir::Name); }
+
+    // Once the journal holds the nth request that matches, each signal goes to the program, in this order.
+    void signalAt(std::function<bool(const sim::JournalEntry&)> match, int nth, std::vector<int> toSend) {
+        const std::lock_guard lock(m_mutex);
+        m_match = std::move(match);
+        m_remaining = nth;
+        m_toSend = std::move(toSend);
     }
 
     ProcessRun run(const QStringList& arguments) {
@@ -85,7 +102,9 @@ public:
                                               m_defaults.path()});
         if (!process.waitForStarted(10000))
             throw std::runtime_error("duzozar-cli did not start");
+        m_pid.store(process.processId());
         const bool finished = process.waitForFinished(120000);
+        m_pid.store(0);
         if (!finished)
             process.kill();
         return {.crashed = !finished || process.exitStatus() == QProcess::CrashExit,
@@ -111,16 +130,27 @@ public:
     }
 
 private:
+    // On the simulator's thread, before the instrument answers the request.
     void heard(const sim::JournalEntry& entry) {
         const std::lock_guard lock(m_mutex);
         m_journal.push_back(entry);
+        if (m_remaining <= 0 || !m_match || !m_match(entry) || --m_remaining > 0)
+            return;
+        const qint64 pid = m_pid.load();
+        for (const int signal : m_toSend)
+            if (pid > 0)
+                ::kill(static_cast<pid_t>(pid), signal);
     }
 
     QTemporaryDir m_dir;
     QTemporaryDir m_defaults;
     std::unique_ptr<sim::Simulator> m_simulator;
+    std::atomic<qint64> m_pid{0};
     std::mutex m_mutex;
     std::vector<sim::JournalEntry> m_journal;
+    std::function<bool(const sim::JournalEntry&)> m_match;
+    int m_remaining = 0;
+    std::vector<int> m_toSend;
 };
 
 TEST(CliWriteGuards, ADamagedFileIsRefusedBeforeAnyWriteNamingEachKey) {
@@ -200,6 +230,97 @@ TEST(CliWriteGuards, MissingKeysTakeTheirDefaultsOnlyWhenAllowedAndBadValuesNeve
     EXPECT_TRUE(refused.errors.contains(QStringLiteral("[FLOWRATE] PULSES=-5 is outside 0..255")))
         << refused.errors.toStdString();
     EXPECT_TRUE(bench.writes().empty());
+}
+
+// The write stopped by one signal: the linearisation entry whose selector was out when the signal came is written,
+// nothing after it.
+TEST(CliWriteGuards, ASignalEndsTheWriteAfterTheItemInProgress) {
+    const struct {
+        int signal;
+        const char* name;
+    } cases[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CliOnSimulator bench;
+        const QString file = bench.writeFile(QStringLiteral("bench.qcf"), golden());
+        // The third selector: the instrument has it and not yet its entry.
+        bench.signalAt([](const sim::JournalEntry& e) { return isWrite(e) && e.reg == kSelectorRegister; }, 3,
+                       {c.signal});
+        const ProcessRun run = bench.run({QStringLiteral("write-config"), file});
+
+        EXPECT_FALSE(run.crashed);
+        EXPECT_EQ(run.exitCode, 5) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QStringLiteral(
+            "Write Device: The write was interrupted after Linearization - Frequencies 3: the device now holds a "
+            "partial configuration. Write the whole configuration again.\n")))
+            << run.errors.toStdString();
+        const QStringList reports = QDir(bench.folder()).entryList({QStringLiteral("WriteLog*.txt")});
+        ASSERT_EQ(reports.size(), 1) << bench.files().join(u' ').toStdString();
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("duzozar-cli: interrupted by %1; the report is %2\n")
+                                            .arg(QLatin1String(c.name), bench.path(reports[0]))))
+            << run.errors.toStdString();
+        QFile report(bench.path(reports[0]));
+        ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+        const QByteArray lines = report.readAll();
+        EXPECT_TRUE(lines.endsWith("\r\n\r\ninterrupted after Linearization - Frequencies 3\r\n"))
+            << lines.toStdString();
+
+        // Every selector is followed by its entry, and the third entry is the last request of all.
+        const std::vector<sim::JournalEntry> writes = bench.writes();
+        int selectors = 0;
+        for (std::size_t i = 0; i < writes.size(); ++i) {
+            if (writes[i].reg != kSelectorRegister)
+                continue;
+            ++selectors;
+            ASSERT_LT(i + 1, writes.size());
+            EXPECT_EQ(writes[i + 1].reg, kEntryRegister);
+        }
+        EXPECT_EQ(selectors, 3);
+        const std::vector<sim::JournalEntry> journal = bench.journal();
+        ASSERT_FALSE(journal.empty());
+        EXPECT_TRUE(isWrite(journal.back()) && journal.back().reg == kEntryRegister);
+    }
+}
+
+TEST(CliWriteGuards, ASecondSignalEndsTheProgramAtOnce) {
+    CliOnSimulator bench;
+    const QString file = bench.writeFile(QStringLiteral("bench.qcf"), golden());
+    bench.signalAt([](const sim::JournalEntry& e) { return isWrite(e) && e.reg == kSelectorRegister; }, 3,
+                   {SIGINT, SIGTERM});
+    const ProcessRun run = bench.run({QStringLiteral("write-config"), file});
+    EXPECT_TRUE(run.crashed);
+    EXPECT_FALSE(run.errors.contains(QStringLiteral("interrupted"))) << run.errors.toStdString();
+    EXPECT_TRUE(QDir(bench.folder()).entryList({QStringLiteral("WriteLog*.txt")}).isEmpty());
+}
+
+// A signal ends read-config and log as it always did, before their file is written.
+TEST(CliWriteGuards, ReadConfigAndLogLeaveNoFileWhenASignalEndsThem) {
+    const struct {
+        const char* name;
+        QStringList arguments;
+        std::function<bool(const sim::JournalEntry&)> match;
+    } cases[] = {
+        {"read-config",
+         {QStringLiteral("read-config"), QStringLiteral("out.qcf")},
+         [](const sim::JournalEntry& e) {
+             return e.function == 3;
+         }},
+        // 8221 moves to the next record of the list.
+        {"log",
+         {QStringLiteral("log"), QStringLiteral("out.csv"), QStringLiteral("--list"), QStringLiteral("Long")},
+         [](const sim::JournalEntry& e) {
+             return e.function == 3 && e.reg == 8221;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CliOnSimulator bench;
+        const QStringList before = bench.files();
+        bench.signalAt(c.match, 40, {SIGINT});
+        const ProcessRun run = bench.run(c.arguments);
+        EXPECT_TRUE(run.crashed) << run.exitCode << run.errors.toStdString();
+        EXPECT_EQ(bench.files(), before);
+    }
 }
 
 } // namespace

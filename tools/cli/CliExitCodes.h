@@ -11,5 +11,7 @@ constexpr int BusFailure = 2;
 constexpr int FileProblem = 3;
 // Another instrument than the identified one answered, or a file is for another model or firmware version.
 constexpr int OtherInstrument = 4;
+// A signal ended write-config after the item in progress: the instrument may hold a partial configuration.
+constexpr int Interrupted = 5;
 
 } // namespace CliExit

@@ -43,9 +43,12 @@ const char* const description =
     "to the transfer report (ReadLog.../WriteLog... in the current folder) as in the window. Progress goes to\n"
     "standard error when it is a terminal.\n"
     "\n"
+    "SIGINT, SIGTERM or SIGHUP during write-config ends the write after the item in progress, with a line in the\n"
+    "report; a second one ends the program at once.\n"
+    "\n"
     "Exit codes: 0 success, 1 bad arguments or settings file, 2 the port, the bus or the instrument failed,\n"
     "3 a file cannot be read or written or is not fit to be written, 4 another instrument (or model) than\n"
-    "expected.";
+    "expected, 5 a signal interrupted write-config: the instrument may hold a partial configuration.";
 
 struct OptionSpec {
     const char* name;

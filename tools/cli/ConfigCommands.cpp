@@ -2,6 +2,7 @@
 // read, write and file code.
 #include "CliCommands.h"
 #include "CliExitCodes.h"
+#include "CliInterrupt.h"
 #include "CliOptions.h"
 #include "CliOutput.h"
 #include "CliSession.h"
@@ -13,6 +14,7 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -131,6 +133,34 @@ int checkFileForWrite(CliSession& session, const CliOptions& options, const QLis
     return CliExit::FileProblem;
 }
 
+// The write under an interrupt guard: a signal ends it after the item in progress (the write's own message says
+// what the instrument now holds). The code is 0 when the write ran to its end without a signal.
+int guardedWrite(CliSession& session) {
+    const InterruptGuard guard;
+    session.context.stopRequested = [&guard] {
+        return guard.signalNumber() != 0;
+    };
+    session.operations.UploadButtonClick();
+    session.context.stopRequested = nullptr;
+    const int code = CliSteps::exitCodeOf(session);
+    const QString signal = QStringLiteral("SIG") + QString::fromLatin1(sigabbrev_np(guard.signalNumber()));
+    if (code == CliExit::Interrupted) {
+        const QString& report = session.operations.lastReportPath();
+        session.output.error(report.isEmpty()
+                                 ? QStringLiteral("interrupted by %1; no report could be written").arg(signal)
+                                 : QStringLiteral("interrupted by %1; the report is %2").arg(signal, report));
+        return code;
+    }
+    CliSteps::printReport(session);
+    if (code == CliExit::Success && guard.signalNumber() != 0) {
+        session.output.error(
+            QStringLiteral("interrupted by %1 once the whole configuration was written; it was not read back")
+                .arg(signal));
+        return CliExit::Interrupted;
+    }
+    return code;
+}
+
 } // namespace
 
 int runReadConfig(CliSession& session, const CliOptions& options) {
@@ -172,9 +202,7 @@ int runWriteConfig(CliSession& session, const CliOptions& options) {
 
     session.dialogs.setContinueAfterItemFailure(!options.stopOnError);
     session.dialogs.setAnswer(QStringLiteral("This will change the configuration in the device."), DialogButton::Yes);
-    session.operations.UploadButtonClick();
-    int code = CliSteps::exitCodeOf(session);
-    CliSteps::printReport(session);
+    int code = guardedWrite(session);
     const int writeFailures = session.dialogs.itemFailures();
     if (code != CliExit::Success)
         return code;

@@ -29,6 +29,8 @@ int exitCodeOf(const CliSession& session) {
         return session.dialogs.itemFailures() == 0 ? CliExit::Success : CliExit::BusFailure;
     case DeviceOperations::Outcome::OtherInstrument:
         return CliExit::OtherInstrument;
+    case DeviceOperations::Outcome::Interrupted:
+        return CliExit::Interrupted;
     case DeviceOperations::Outcome::Failed:
         break;
     }
