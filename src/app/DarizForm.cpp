@@ -143,8 +143,11 @@ TDarizForm::TDarizForm(OperatorDialogs& dialogs, FormEnvironment environment, QW
                                                       .dialogs = m_dialogs,
                                                       .view = *m_transferView,
                                                       .follow = *m_follow});
-    m_device = std::make_unique<DeviceOperations>(*m_deviceContext,
-                                                  ReportEnvironment::standard([this] { return VersionText; }));
+    ReportEnvironment reports = environment.reports.value_or(ReportEnvironment::standard({}));
+    reports.versionText = [this] {
+        return VersionText;
+    };
+    m_device = std::make_unique<DeviceOperations>(*m_deviceContext, std::move(reports));
     m_device->setOnIdle([this] {
         if (m_closeDeferred)
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);

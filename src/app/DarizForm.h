@@ -3,12 +3,14 @@
 #include "DarizState.h"
 #include "DefaultFileLocation.h"
 #include "SerialPortDiscovery.h"
+#include "TransferReport.h"
 
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class ConfigurationFiles;
 class DeviceOperations;
@@ -35,6 +37,9 @@ struct FormEnvironment {
     QString settingsFilePath{};
     DefaultFileLocation defaults = DefaultFileLocation::standard();
     SerialPortRoots portRoots{};
+    // Where the transfer reports go and the clock of the device operations; empty for the current folder and the
+    // computer's clock. The reports' version text is always the window's.
+    std::optional<ReportEnvironment> reports{};
 };
 
 // The main window: the transfer and file buttons with the status bar on top, the parameter pages below. Its shared

@@ -2,6 +2,7 @@
 
 #include "DarizForm.h"
 
+#include <QDateTime>
 #include <QTemporaryDir>
 #include <memory>
 #include <optional>
@@ -11,8 +12,13 @@ namespace sim {
 class Simulator;
 }
 
-// The main window, shown, on a settings file in folder whose COM1 is the simulator's pseudo-terminal (9600 baud RTU,
-// bus address 1, the tries given or the program's default); the ports, the defaults and the program folder all lie in
-// folder.
+// The clock of the window's device operations in these tests.
+inline QDateTime windowTestNow() {
+    return QDateTime(QDate(2015, 8, 12), QTime(14, 25, 30));
+}
+
+// The main window, shown, on a settings file in folder whose COM1 is the simulator's pseudo-terminal (9600 baud, the
+// simulator's framing, bus address 1, the tries given or the program's default); the ports, the defaults, the
+// program folder and the transfer reports all lie in folder, and the device operations' clock reads windowTestNow().
 std::unique_ptr<TDarizForm> windowOnSimulator(OperatorDialogs& dialogs, const QTemporaryDir& folder,
-                                              const sim::Simulator& simulator, std::optional<int> tries = std::nullopt);
+                                              sim::Simulator& simulator, std::optional<int> tries = std::nullopt);
