@@ -62,12 +62,23 @@ void WindowTransferView::setStatusText(int panel, const QString& text) {
 
 void WindowTransferView::setWindowEnabled(bool enabled) {
     m_form.setEnabled(enabled);
+    if (!enabled || !m_focusWhenEnabled)
+        return;
+    if (m_focusWhenEnabled->isEnabled())
+        m_focusWhenEnabled->setFocus(Qt::OtherFocusReason);
+    m_focusWhenEnabled = nullptr;
 }
 
 void WindowTransferView::focusButton(const QString& button) {
     auto* widget = m_form.findChild<QPushButton*>(button);
-    if (widget && widget->isEnabled())
+    // The button's own state decides, not the window's, which the operation asking for the focus still keeps
+    // disabled.
+    if (!widget || !widget->isEnabledTo(&m_form))
+        return;
+    if (m_form.isEnabled())
         widget->setFocus(Qt::OtherFocusReason);
+    else
+        m_focusWhenEnabled = widget;
 }
 
 QString WindowTransferView::buttonCaption(const QString& button) const {

@@ -2,6 +2,10 @@
 
 #include "TransferView.h"
 
+#include <QPointer>
+
+class QPushButton;
+
 class TDarizForm;
 
 // The main window as the view of a device operation: its tabs, parameter controls, status bar and buttons.
@@ -28,4 +32,7 @@ public:
 
 private:
     TDarizForm& m_form;
+    // The button an operation asked to focus while the window was disabled for it: a disabled window takes no focus,
+    // so the button gets it when the window is enabled again.
+    QPointer<QPushButton> m_focusWhenEnabled;
 };

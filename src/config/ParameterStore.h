@@ -39,6 +39,7 @@ public:
     virtual void setDate(const QString& name, QDate date) = 0;
 
     // Whether a parameter takes input now: the data bits are disabled in RTU mode, the clock time until "Reset time".
+    // The parameter's own state, whatever its window's: a window disabled for a transfer leaves it as it was.
     virtual bool isEnabled(const QString& name) const = 0;
     virtual void setEnabled(const QString& name, bool enabled) = 0;
 

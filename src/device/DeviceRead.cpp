@@ -4,6 +4,7 @@
 #include "ModelCatalogue.h"
 #include "OperatorDialogs.h"
 #include "ParameterCatalogue.h"
+#include "ParameterRules.h"
 #include "ParameterStore.h"
 #include "ReadOrder.h"
 #include "RegisterAccess.h"
@@ -156,8 +157,10 @@ void DeviceOperations::DownloadButtonClick() {
     view.setStatusText(1, QStringLiteral(" Status: reading values from the device..."));
     const QString home = QString::fromLatin1(ModelCatalogue::homePage);
     view.setPageHighlighted(home, false);
-    // The data bits are read only when their choice was enabled before this run changed the mode.
-    const bool databitsEnabled = m_context.store.isEnabled(QStringLiteral("CommunicDatabitsGroup"));
+    // The data bits are read only when their choice was enabled before this run changed the mode: by the mode in the
+    // configuration, not by a control, which the disabled window shows disabled.
+    const bool databitsEnabled =
+        ParameterRules::databitsEnabled(m_context.store.optionIndex(QStringLiteral("CommunicProtocolGroup")));
 
     bool outcome = true;
     for (const ReadPage& page : ReadOrder::pages()) {

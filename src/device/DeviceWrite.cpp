@@ -5,6 +5,7 @@
 #include "ModelCatalogue.h"
 #include "OperatorDialogs.h"
 #include "ParameterCatalogue.h"
+#include "ParameterRules.h"
 #include "ParameterStore.h"
 #include "RegisterAccess.h"
 #include "RuntimeReadout.h"
@@ -105,7 +106,7 @@ bool WriteRun::holds(WriteWhen when) const {
     case WriteWhen::TuneMaxCalibrated:
         return state.TuneMaxCalibrated;
     case WriteWhen::DatabitsEnabled:
-        return store.isEnabled(QStringLiteral("CommunicDatabitsGroup"));
+        return ParameterRules::databitsEnabled(store.optionIndex(QStringLiteral("CommunicProtocolGroup")));
     case WriteWhen::ClockChanged:
         return state.ClockChanged;
     case WriteWhen::PasswordGiven:

@@ -30,7 +30,8 @@ public:
     virtual void setStatusText(int panel, const QString& text) = 0;
     // The window is disabled while an operation talks to the instrument; message boxes stay usable.
     virtual void setWindowEnabled(bool enabled) = 0;
-    // Gives a button of the window the focus if it is enabled (ConnectButton, DownloadButton).
+    // Gives a button of the window the focus if the button is enabled (ConnectButton, DownloadButton); asked while
+    // the window is disabled for the operation, once the window is enabled again.
     virtual void focusButton(const QString& button) = 0;
     // The caption of a button that shows a state of its own (btnUpdateTime: "Reset time" or "Use local time").
     virtual QString buttonCaption(const QString& button) const = 0;

@@ -17,7 +17,7 @@ enum class WriteWhen {
     // Set by the analog output's "Calibrate" buttons.
     TuneMinCalibrated,
     TuneMaxCalibrated,
-    // The data bits choice is enabled (ASCII mode only).
+    // The data bits choice is enabled: the mode in the configuration is not RTU.
     DatabitsEnabled,
     // Set by the clock button.
     ClockChanged,

@@ -368,7 +368,10 @@ QWidget* ParameterPages::parameterControl(const QString& name) const {
 }
 
 bool ParameterPages::isEnabled(const QString& name) const {
-    return parameterControl(name)->isEnabled();
+    // The control's own state: a transfer disables the whole window meanwhile, which says nothing about the
+    // parameter.
+    const QWidget* control = parameterControl(name);
+    return control->isEnabledTo(control->parentWidget());
 }
 
 void ParameterPages::setEnabled(const QString& name, bool enabled) {

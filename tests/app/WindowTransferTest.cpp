@@ -1,0 +1,193 @@
+// "Read device" and "Write to device" of the real window against the simulated instrument: what the instrument
+// receives while the window is disabled for the run.
+
+#include "DarizForm.h"
+#include "OptionGroup.h"
+#include "ParameterPages.h"
+#include "ScriptedOperatorDialogs.h"
+#include "Simulator.h"
+#include "WindowOnSimulator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QtTest>
+#include <mutex>
+
+namespace {
+
+MessageRequest box(const QString& text, const QString& caption, DialogIcon icon,
+                   DialogButtons buttons = DialogButton::Ok) {
+    return MessageRequest{.text = text, .caption = caption, .icon = icon, .buttons = buttons};
+}
+
+const MessageRequest kFoundDevice =
+    box(QStringLiteral("Found a device!\r\n\r\nSerialnumber:\t0001234\r\nModel:\t\tR412-A-LP\r\nVersion:\t\t03:01:05"
+                       "\r\n\r\nRead current configuration from device?"),
+        QStringLiteral("Connect Device"), DialogIcon::Information, DialogButton::Yes | DialogButton::No);
+const MessageRequest kReadCorrectly =
+    box(QStringLiteral("Read out all values correctly."), QStringLiteral("Read Device"), DialogIcon::Information);
+const MessageRequest kConfirmWrite =
+    box(QStringLiteral("This will change the configuration in the device.\r\n\r\nDo you want to continue?"),
+        QStringLiteral("Write to device"), DialogIcon::Question, DialogButton::Yes | DialogButton::No);
+const MessageRequest kWrittenCorrectly =
+    box(QStringLiteral("Written all values correctly."), QStringLiteral("Write Device"), DialogIcon::Information);
+
+constexpr int kRead = 3;
+constexpr int kWrite = 16;
+constexpr int kInstrumentAscii = 2;
+
+} // namespace
+
+class WindowTransferTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void theDatabitsOfAnAsciiInstrumentAreRead();
+    void theDatabitsAreWrittenAfterTheOperatorChoseAscii();
+    void theClockWriteCarriesTheTimeInThePicker();
+
+private:
+    // The simulated R412-A-LP, serial number 1234, on the given line, every request journaled.
+    void startInstrument(const sim::LineSettings& line = {}, const std::vector<sim::FaultRule>& faults = {});
+    std::unique_ptr<TDarizForm> connectAndRead();
+    // The requests the instrument received since the last clear.
+    std::vector<sim::JournalEntry> journal();
+    void clearJournal();
+    bool received(int function, int reg);
+    // The registers the instrument received with the write to reg, or none.
+    std::vector<std::uint16_t> writtenTo(int reg);
+    OptionGroup* optionGroup(TDarizForm& form, const char* name);
+
+    QTemporaryDir m_folder;
+    ScriptedOperatorDialogs m_dialogs;
+    std::unique_ptr<sim::Simulator> m_simulator;
+    std::mutex m_mutex;
+    std::vector<sim::JournalEntry> m_journal;
+};
+
+void WindowTransferTest::startInstrument(const sim::LineSettings& line, const std::vector<sim::FaultRule>& faults) {
+    sim::SimulatorConfig config;
+    config.instrument.model = *sim::SimModel::parse(QStringLiteral("R412-A-LP"));
+    config.instrument.line = line;
+    config.faults = faults;
+    m_simulator = std::make_unique<sim::Simulator>(config);
+    m_simulator->setJournalCallback([this](const sim::JournalEntry& entry) {
+        const std::lock_guard lock(m_mutex);
+        m_journal.push_back(entry);
+    });
+    QString error;
+    QVERIFY2(m_simulator->start(error), qPrintable(error));
+}
+
+void WindowTransferTest::cleanup() {
+    m_simulator.reset();
+    m_journal.clear();
+    QVERIFY2(m_dialogs.problems().isEmpty(), qPrintable(m_dialogs.problems().join(u'\n')));
+}
+
+std::unique_ptr<TDarizForm> WindowTransferTest::connectAndRead() {
+    std::unique_ptr<TDarizForm> form = windowOnSimulator(m_dialogs, m_folder, *m_simulator);
+    m_dialogs.expectMessage(kFoundDevice, DialogButton::Yes);
+    m_dialogs.expectMessage(kReadCorrectly, DialogButton::Ok);
+    form->ConnectButton->click();
+    return form;
+}
+
+std::vector<sim::JournalEntry> WindowTransferTest::journal() {
+    const std::lock_guard lock(m_mutex);
+    return m_journal;
+}
+
+void WindowTransferTest::clearJournal() {
+    const std::lock_guard lock(m_mutex);
+    m_journal.clear();
+}
+
+bool WindowTransferTest::received(int function, int reg) {
+    const std::vector<sim::JournalEntry> entries = journal();
+    return std::any_of(entries.begin(), entries.end(), [&](const sim::JournalEntry& entry) {
+        return entry.event == sim::JournalEvent::Answered && entry.function == function && entry.reg == reg;
+    });
+}
+
+std::vector<std::uint16_t> WindowTransferTest::writtenTo(int reg) {
+    for (const sim::JournalEntry& entry : journal())
+        if (entry.function == kWrite && entry.reg == reg)
+            return entry.data;
+    return {};
+}
+
+OptionGroup* WindowTransferTest::optionGroup(TDarizForm& form, const char* name) {
+    return qobject_cast<OptionGroup*>(form.parameterPages().control(QString::fromLatin1(name)));
+}
+
+void WindowTransferTest::theDatabitsOfAnAsciiInstrumentAreRead() {
+    // Seven data bits, which the pages show only once they have read them.
+    startInstrument({.mode = kInstrumentAscii, .databits = 1});
+    std::unique_ptr<TDarizForm> form = connectAndRead();
+    ParameterPages& pages = form->parameterPages();
+    QCOMPARE(pages.optionIndex(QStringLiteral("CommunicProtocolGroup")), 2);
+    // The first read found the pages in RTU mode, so it read no data bits; now their choice is enabled.
+    QVERIFY(!received(kRead, 1271));
+    QCOMPARE(pages.optionIndex(QStringLiteral("CommunicDatabitsGroup")), 0);
+    QVERIFY(optionGroup(*form, "CommunicDatabitsGroup")->isEnabledTo(form.get()));
+    QCOMPARE(form->focusWidget(), form->DownloadButton);
+
+    clearJournal();
+    m_dialogs.expectMessage(kReadCorrectly, DialogButton::Ok);
+    form->DownloadButton->click();
+    QVERIFY(received(kRead, 1271));
+    QCOMPARE(pages.optionIndex(QStringLiteral("CommunicDatabitsGroup")), 1);
+    QVERIFY(form->isEnabled());
+    QCOMPARE(form->focusWidget(), form->DownloadButton);
+}
+
+void WindowTransferTest::theDatabitsAreWrittenAfterTheOperatorChoseAscii() {
+    startInstrument();
+    std::unique_ptr<TDarizForm> form = connectAndRead();
+    OptionGroup* databits = optionGroup(*form, "CommunicDatabitsGroup");
+    QVERIFY(!databits->isEnabledTo(form.get()));
+    optionGroup(*form, "CommunicProtocolGroup")->button(2)->click();
+    QVERIFY(databits->isEnabledTo(form.get()));
+    databits->button(1)->click();
+    QCOMPARE(form->parameterPages().optionIndex(QStringLiteral("CommunicDatabitsGroup")), 1);
+
+    clearJournal();
+    m_dialogs.expectMessage(kConfirmWrite, DialogButton::Yes);
+    m_dialogs.expectMessage(kWrittenCorrectly, DialogButton::Ok);
+    form->UploadButton->click();
+    QCOMPARE(writtenTo(146), std::vector<std::uint16_t>{2});
+    QCOMPARE(writtenTo(1271), std::vector<std::uint16_t>{1});
+    QCOMPARE(m_simulator->line().mode, kInstrumentAscii);
+    QCOMPARE(m_simulator->line().databits, 1);
+    QVERIFY(form->isEnabled());
+}
+
+void WindowTransferTest::theClockWriteCarriesTheTimeInThePicker() {
+    startInstrument();
+    std::unique_ptr<TDarizForm> form = connectAndRead();
+    auto* resetTime = form->findChild<QPushButton*>(QStringLiteral("btnUpdateTime"));
+    QVERIFY(resetTime);
+    QCOMPARE(resetTime->text(), QStringLiteral("Reset time"));
+    resetTime->click();
+    auto* picker = form->findChild<QTimeEdit*>(QStringLiteral("pickTime"));
+    QVERIFY(picker && picker->isEnabled());
+    picker->setTime(QTime(12, 34, 56));
+
+    clearJournal();
+    m_dialogs.expectMessage(kConfirmWrite, DialogButton::Yes);
+    m_dialogs.expectMessage(kWrittenCorrectly, DialogButton::Ok);
+    form->UploadButton->click();
+    // 123456 (12:34:56), not the operations' clock (14:25:30).
+    QCOMPARE(writtenTo(176), (std::vector<std::uint16_t>{0x0001, 0xE240}));
+    QVERIFY(picker->isEnabled());
+    QCOMPARE(picker->time(), QTime(12, 34, 56));
+}
+
+QTEST_MAIN(WindowTransferTest)
+#include "WindowTransferTest.moc"
