@@ -47,6 +47,9 @@ public:
     // How the latest operation ended, for callers that have no message box to look at (the command-line tool).
     enum class Outcome {
         Done,
+        // A read or write reached its end, but items failed and the operator passed them over (they are listed in
+        // the report).
+        ItemsPassedOver,
         // A transaction or an item failed, the instrument did not answer, or the operator declined.
         Failed,
         // Another instrument than the identified one answered the identity check.

@@ -136,13 +136,13 @@ void DeviceOperations::DownloadButtonClick() {
         state.LoadingValues = false;
         view.setWindowEnabled(true);
     };
-    const auto error = [&](const QString& text, const QString& caption) {
+    const auto tell = [&](const QString& text, const QString& caption, DialogIcon icon) {
         m_context.dialogs.showMessage(
-            MessageRequest{.text = text, .caption = caption, .icon = DialogIcon::Error, .buttons = DialogButton::Ok});
+            MessageRequest{.text = text, .caption = caption, .icon = icon, .buttons = DialogButton::Ok});
     };
 
     if (state.DeviceMode == -1) {
-        error(QStringLiteral("No device was found."), QStringLiteral("Error"));
+        tell(QStringLiteral("No device was found."), QStringLiteral("Error"), DialogIcon::Error);
         earlyExit();
         return;
     }
@@ -201,19 +201,24 @@ void DeviceOperations::DownloadButtonClick() {
 
     outcome = outcome && readRuntimeAtEnd();
 
+    const QString notReadStatus =
+        QStringLiteral(" Status: values were not read correctly from the device. Please re-read the values.");
     if (outcome) {
-        m_outcome = Outcome::Done;
-        view.setStatusText(1, QStringLiteral(" Status: values were read correctly from the device."));
-        m_context.dialogs.showMessage(MessageRequest{.text = QStringLiteral("Read out all values correctly."),
-                                                     .caption = kCaption,
-                                                     .icon = DialogIcon::Information,
-                                                     .buttons = DialogButton::Ok});
+        // Items passed over after a failure hold 0: the run went through, but not all values are the instrument's.
+        const bool complete = report.passedOver() == 0;
+        m_outcome = complete ? Outcome::Done : Outcome::ItemsPassedOver;
+        if (complete) {
+            view.setStatusText(1, QStringLiteral(" Status: values were read correctly from the device."));
+            tell(QStringLiteral("Read out all values correctly."), kCaption, DialogIcon::Information);
+        } else {
+            view.setStatusText(1, notReadStatus);
+            tell(report.passedOverText(), kCaption, DialogIcon::Warning);
+        }
         view.setActivePage(home);
         view.focusButton(QStringLiteral("DownloadButton"));
     } else {
-        view.setStatusText(
-            1, QStringLiteral(" Status: values were not read correctly from the device. Please re-read the values."));
-        error(QStringLiteral("Error during communication. Please retry the operation."), kCaption);
+        view.setStatusText(1, notReadStatus);
+        tell(QStringLiteral("Error during communication. Please retry the operation."), kCaption, DialogIcon::Error);
         state.UpdatingValues = false;
         m_context.store.UpdateValues();
         view.setActivePage(home);

@@ -340,16 +340,25 @@ void DeviceOperations::UploadButtonClick() {
         view.setPageHighlighted(view.activePage(), false);
         WriteRun run(m_context, report, m_reports.now);
         const bool outcome = run.writeAll() && readRuntimeAtEnd() && !run.tableFailed();
-        if (outcome) {
+        const QString notWrittenStatus =
+            QStringLiteral(" Status: values were not written correctly to the device. Please re-write the values.");
+        if (outcome && report.passedOver() == 0) {
             m_outcome = Outcome::Done;
             view.setStatusText(1, QStringLiteral(" Status: values were written correctly to the device."));
             dialogs.showMessage(MessageRequest{.text = QStringLiteral("Written all values correctly."),
                                                .caption = kCaption,
                                                .icon = DialogIcon::Information,
                                                .buttons = DialogButton::Ok});
+        } else if (outcome) {
+            // The run went through, but the instrument does not hold the items passed over after a failure.
+            m_outcome = Outcome::ItemsPassedOver;
+            view.setStatusText(1, notWrittenStatus);
+            dialogs.showMessage(MessageRequest{.text = report.passedOverText(),
+                                               .caption = kCaption,
+                                               .icon = DialogIcon::Warning,
+                                               .buttons = DialogButton::Ok});
         } else {
-            view.setStatusText(1, QStringLiteral(" Status: values were not written correctly to the device. Please "
-                                                 "re-write the values."));
+            view.setStatusText(1, notWrittenStatus);
             if (run.interrupted()) {
                 m_outcome = Outcome::Interrupted;
                 dialogs.showMessage(MessageRequest{.text = interruptionText(run.lastWritten()),

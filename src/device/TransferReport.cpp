@@ -122,5 +122,22 @@ bool TransferReport::AskContinueAfterError(const QString& itemLabel, const QStri
                                                                      .caption = QStringLiteral("Communication error"),
                                                                      .icon = DialogIcon::Error,
                                                                      .buttons = DialogButton::Yes | DialogButton::No});
-    return answer == DialogButton::No;
+    if (answer == DialogButton::No)
+        return true;
+    ++m_passedOver;
+    return false;
+}
+
+QString TransferReport::passedOverText() const {
+    const bool write = m_kind == Kind::Write;
+    QString text =
+        (write ? QStringLiteral("Wrote the other values; ") : QStringLiteral("Read out the other values; ")) +
+        QString::number(m_passedOver) +
+        (m_passedOver == 1 ? QStringLiteral(" item could not be ") : QStringLiteral(" items could not be ")) +
+        (write ? QStringLiteral("written") : QStringLiteral("read"));
+    // A report in the folder the operator started from is named as it lies there; one that had to go to the
+    // fallback folder by its whole path. A report that could not be written anywhere is not named at all.
+    if (m_written)
+        text += QStringLiteral(" (see ") + (m_folder == m_environment.folder ? m_fileName : path()) + QLatin1Char(')');
+    return text + QLatin1Char('.');
 }

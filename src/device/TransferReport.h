@@ -37,6 +37,11 @@ public:
     QString path() const;
     // Whether anything was written to the report in this operation.
     bool written() const { return m_written; }
+    // The failed items the operator chose to pass over.
+    int passedOver() const { return m_passedOver; }
+    // The closing message of an operation that reached its end past failed items: how many, and where they are
+    // listed ("Read out the other values; 2 items could not be read (see ReadLog20150812-142530.txt).").
+    QString passedOverText() const;
 
     // Writes the header (once per operation) and the item line, then asks the operator whether to go on. True when
     // the operator chose to stop. errorText is what failed: an exception's text or the link's result text.
@@ -69,4 +74,5 @@ private:
     QString m_fileName;
     QString m_folder;
     bool m_written = false;
+    int m_passedOver = 0;
 };

@@ -1,5 +1,5 @@
 // "Read device" and "Write to device" of the real window against the simulated instrument: what the instrument
-// receives while the window is disabled for the run.
+// receives while the window is disabled for the run, and how a run ends that passed over failed items.
 
 #include "DarizForm.h"
 #include "OptionGroup.h"
@@ -36,6 +36,22 @@ const MessageRequest kConfirmWrite =
 const MessageRequest kWrittenCorrectly =
     box(QStringLiteral("Written all values correctly."), QStringLiteral("Write Device"), DialogIcon::Information);
 
+MessageRequest itemPrompt(const QString& verb, const QString& label, const QString& error) {
+    return box(QStringLiteral("Unable to ") + verb + QLatin1Char(' ') + label +
+                   (verb == QStringLiteral("read") ? QStringLiteral(" from") : QStringLiteral(" to")) +
+                   QStringLiteral(" device. Do you wish to continue the operation?\nErrorcode: ") + error,
+               QStringLiteral("Communication error"), DialogIcon::Error, DialogButton::Yes | DialogButton::No);
+}
+
+sim::FaultRule exception(int function, int reg, int code) {
+    sim::FaultRule rule;
+    rule.kind = sim::FaultKind::Exception;
+    rule.function = static_cast<std::uint8_t>(function);
+    rule.reg = static_cast<std::uint16_t>(reg);
+    rule.code = code;
+    return rule;
+}
+
 constexpr int kRead = 3;
 constexpr int kWrite = 16;
 constexpr int kInstrumentAscii = 2;
@@ -50,6 +66,7 @@ private slots:
     void theDatabitsOfAnAsciiInstrumentAreRead();
     void theDatabitsAreWrittenAfterTheOperatorChoseAscii();
     void theClockWriteCarriesTheTimeInThePicker();
+    void failedItemsPassedOverEndWithAWarning();
 
 private:
     // The simulated R412-A-LP, serial number 1234, on the given line, every request journaled.
@@ -187,6 +204,41 @@ void WindowTransferTest::theClockWriteCarriesTheTimeInThePicker() {
     QCOMPARE(writtenTo(176), (std::vector<std::uint16_t>{0x0001, 0xE240}));
     QVERIFY(picker->isEnabled());
     QCOMPARE(picker->time(), QTime(12, 34, 56));
+}
+
+void WindowTransferTest::failedItemsPassedOverEndWithAWarning() {
+    startInstrument({}, {exception(kRead, 33, 2), exception(kRead, 67, 2), exception(kWrite, 67, 3)});
+    std::unique_ptr<TDarizForm> form = windowOnSimulator(m_dialogs, m_folder, *m_simulator);
+    m_dialogs.expectMessage(kFoundDevice, DialogButton::Yes);
+    const QString illegalAddress = QStringLiteral("2, Illegal data address");
+    m_dialogs.expectMessage(itemPrompt(QStringLiteral("read"), QStringLiteral("Total - Decimals"), illegalAddress),
+                            DialogButton::Yes);
+    m_dialogs.expectMessage(itemPrompt(QStringLiteral("read"), QStringLiteral("Display - Brightness"), illegalAddress),
+                            DialogButton::Yes);
+    m_dialogs.expectMessage(box(QStringLiteral("Read out the other values; 2 items could not be read (see "
+                                               "ReadLog20150812-142530.txt)."),
+                                QStringLiteral("Read Device"), DialogIcon::Warning),
+                            DialogButton::Ok);
+    form->ConnectButton->click();
+    QVERIFY(QFile::exists(QDir(m_folder.path()).filePath(QStringLiteral("ReadLog20150812-142530.txt"))));
+    QCOMPARE(form->statusPanelText(1),
+             QStringLiteral(" Status: values were not read correctly from the device. Please re-read the values."));
+    QCOMPARE(form->PageControl1->currentWidget()->objectName(), QStringLiteral("ConfigurationSheet"));
+    QVERIFY(form->isEnabled());
+
+    m_dialogs.expectMessage(kConfirmWrite, DialogButton::Yes);
+    m_dialogs.expectMessage(itemPrompt(QStringLiteral("write"), QStringLiteral("Display - Brightness"),
+                                       QStringLiteral("3, Illegal data value ")),
+                            DialogButton::Yes);
+    m_dialogs.expectMessage(box(QStringLiteral("Wrote the other values; 1 item could not be written (see "
+                                               "WriteLog20150812-142530.txt)."),
+                                QStringLiteral("Write Device"), DialogIcon::Warning),
+                            DialogButton::Ok);
+    form->UploadButton->click();
+    QVERIFY(QFile::exists(QDir(m_folder.path()).filePath(QStringLiteral("WriteLog20150812-142530.txt"))));
+    QCOMPARE(form->statusPanelText(1), QStringLiteral(" Status: values were not written correctly to the device. "
+                                                      "Please re-write the values."));
+    QVERIFY(form->isEnabled());
 }
 
 QTEST_MAIN(WindowTransferTest)

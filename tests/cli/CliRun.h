@@ -11,8 +11,11 @@ struct CliRun {
     QString errors{};
 };
 
-inline CliRun runCli(const QStringList& arguments) {
+// Runs in the test's own folder unless given another: transfer reports go to the current folder.
+inline CliRun runCli(const QStringList& arguments, const QString& workingDirectory = QString()) {
     QProcess process;
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
     process.start(QStringLiteral(DUZOZAR_CLI_PATH), arguments);
     process.waitForFinished(20000);
     return {.exitCode = process.exitCode(),

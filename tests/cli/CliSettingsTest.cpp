@@ -1,4 +1,5 @@
-// The probe reads the window's settings file: its COM numbering with the [Ports] mappings and its line settings.
+// duzozar-cli as a process of its own against duzozar-sim. The probe reads the window's settings file: its COM
+// numbering with the [Ports] mappings and its line settings. A configuration read ends as the window's does.
 #include "CliRun.h"
 #include "SimulatorProcess.h"
 
@@ -106,6 +107,44 @@ TEST_F(CliSettings, RefusalsNameTheFileOrTheDevice) {
         const CliRun run = runCli(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments.join(u' ').toStdString();
         EXPECT_EQ(run.errors.toStdString(), c.errors.toStdString());
+    }
+}
+
+// read-config of an instrument that refuses an item: the window's closing message, the exit status, and whether a
+// file is written.
+TEST_F(CliSettings, AReadConfigEndsAsTheWindowsRead) {
+    const struct {
+        const char* name;
+        QStringList simulator;
+        int exitCode;
+        const char* message;
+        bool saved;
+    } cases[] = {
+        {"Total - Decimals refused",
+         {QStringLiteral("--fault"), QStringLiteral("exception,reg=33,fn=3,code=2")},
+         2,
+         "Read Device: Read out the other values; 1 item could not be read (see ReadLog",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatorProcess simulator;
+        QString error;
+        ASSERT_TRUE(simulator.start(QStringLiteral(DUZOZAR_SIM_PROGRAM), link(),
+                                    QStringList{QStringLiteral("--serial"), QStringLiteral("1234567")} + c.simulator,
+                                    error))
+            << error.toStdString();
+        const QTemporaryDir work;
+        const QString file = work.filePath(QStringLiteral("read.qcf"));
+        const CliRun run =
+            runCli({QStringLiteral("read-config"), file, QStringLiteral("--on-error"), QStringLiteral("continue"),
+                    QStringLiteral("--settings"), settingsFile(portsSection() + "[Modbus]\r\nPort=COM1\r\n"),
+                    QStringLiteral("--defaults"), work.path()},
+                   work.path());
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QString::fromLatin1(c.message))) << run.errors.toStdString();
+        EXPECT_EQ(QFile::exists(file), c.saved);
+        EXPECT_FALSE(run.errors.contains(QStringLiteral("Read out all values correctly.")));
     }
 }
 

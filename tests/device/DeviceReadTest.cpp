@@ -61,6 +61,15 @@ const MessageRequest kReadCorrectly =
 const MessageRequest kReadFailed = message(QStringLiteral("Error during communication. Please retry the operation."),
                                            QStringLiteral("Read Device"), DialogIcon::Error);
 
+// The end of a read that went on past failed items.
+MessageRequest readPassedOver(const QString& items) {
+    return message(QStringLiteral("Read out the other values; ") + items +
+                       QStringLiteral(" could not be read (see ReadLog20150812-142530.txt)."),
+                   QStringLiteral("Read Device"), DialogIcon::Warning);
+}
+const QString kNotReadStatus =
+    QStringLiteral(" Status: values were not read correctly from the device. Please re-read the values.");
+
 MessageRequest itemPrompt(const QString& label, const QString& error) {
     return message(QStringLiteral("Unable to read ") + label +
                        QStringLiteral(" from device. Do you wish to continue the operation?\nErrorcode: ") + error,
@@ -253,7 +262,8 @@ TEST(DeviceReadTest, AnExceptionOnAnItemIsReportedAndTheOperatorDecides) {
         bench.clearJournal();
         bench.dialogs.expectMessage(
             itemPrompt(QStringLiteral("Total - Decimals"), QStringLiteral("2, Illegal data address")), answer);
-        bench.dialogs.expectMessage(answer == DialogButton::Yes ? kReadCorrectly : kReadFailed, DialogButton::Ok);
+        bench.dialogs.expectMessage(
+            answer == DialogButton::Yes ? readPassedOver(QStringLiteral("1 item")) : kReadFailed, DialogButton::Ok);
         bench.operations->DownloadButtonClick();
 
         const QString report = bench.reportFolder() + QStringLiteral("/ReadLog20150812-142530.txt");
@@ -265,12 +275,13 @@ TEST(DeviceReadTest, AnExceptionOnAnItemIsReportedAndTheOperatorDecides) {
                                                 "Total - Decimals, Value: 0, Error: 2, Illegal data address\r\n"));
         EXPECT_EQ(bench.store->optionIndex(QStringLiteral("TotalDecimalsGroup")), 0);
         const std::vector<Request> requests = bench.requests();
+        EXPECT_EQ(bench.view->statusText(1), kNotReadStatus);
         if (answer == DialogButton::No) {
             EXPECT_EQ(requests.back().reg, 33);
-            EXPECT_EQ(bench.view->statusText(1), QStringLiteral(" Status: values were not read correctly from the "
-                                                                "device. Please re-read the values."));
+            EXPECT_EQ(bench.operations->lastOutcome(), DeviceOperations::Outcome::Failed);
         } else {
             EXPECT_EQ(requests.size(), expectedRead(true, true).size());
+            EXPECT_EQ(bench.operations->lastOutcome(), DeviceOperations::Outcome::ItemsPassedOver);
         }
         EXPECT_FALSE(bench.state.UpdatingValues || bench.state.LoadingValues || bench.state.ReportHeaderWritten);
         EXPECT_TRUE(bench.view->windowEnabled());
@@ -302,7 +313,7 @@ TEST(DeviceReadTest, AFailingLinearisationEntryIsReportedWithItsNumber) {
     bench.dialogs.expectMessage(
         itemPrompt(QStringLiteral("Linearization - Frequencies 5"), QStringLiteral("4, Failure in associated device")),
         DialogButton::Yes);
-    bench.dialogs.expectMessage(kReadCorrectly, DialogButton::Ok);
+    bench.dialogs.expectMessage(readPassedOver(QStringLiteral("1 item")), DialogButton::Ok);
     bench.operations->DownloadButtonClick();
     EXPECT_TRUE(fileBytes(bench.operations->lastReportPath())
                     .endsWith("Linearization - Frequencies 5, Value: 4, Error: 4, Failure in associated device\r\n"));

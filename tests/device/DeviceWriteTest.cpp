@@ -281,9 +281,15 @@ TEST(DeviceWriteTest, YesToAFailedItemGoesOnAndReportsIt) {
         DialogButton::Yes);
     bench.dialogs.expectMessage(
         itemPrompt(QStringLiteral("Others - Password"), QStringLiteral("2, Illegal data address")), DialogButton::Yes);
-    bench.dialogs.expectMessage(kWrittenCorrectly, DialogButton::Ok);
+    bench.dialogs.expectMessage(message(QStringLiteral("Wrote the other values; 2 items could not be written (see "
+                                                       "WriteLog20150812-142530.txt)."),
+                                        QStringLiteral("Write Device"), DialogIcon::Warning),
+                                DialogButton::Ok);
     bench.operations->UploadButtonClick();
     EXPECT_EQ(bench.requests(), expectedWrite({.linearisation = true, .logging = true}));
+    EXPECT_EQ(bench.view->statusText(1), QStringLiteral(" Status: values were not written correctly to the device. "
+                                                        "Please re-write the values."));
+    EXPECT_EQ(bench.operations->lastOutcome(), DeviceOperations::Outcome::ItemsPassedOver);
     // The password never stands in the report.
     EXPECT_EQ(fileBytes(bench.operations->lastReportPath()),
               kReportHeader + "Display - Brightness, Value: 5, Error: 3, Illegal data value \r\n"

@@ -139,6 +139,9 @@ TEST(TransferReportTest, AReportThatCannotBeWrittenWhereTheProgramRunsGoesToTheU
         report.AskContinueAfterError(QStringLiteral("Modbus - Bus Address"), 7, TransferReport::exceptionText(5)));
     EXPECT_TRUE(report.written());
     EXPECT_EQ(report.path(), dir.filePath(QStringLiteral("user/data/WriteLog20150812-090501.txt")));
+    // Not where the operator would look first: the closing message names it with its folder.
+    EXPECT_EQ(report.passedOverText(), QStringLiteral("Wrote the other values; 1 item could not be written (see ") +
+                                           report.path() + QStringLiteral(")."));
     QFile file(report.path());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("Model ID: R410-A_030105\r\nTool Version: Version: 1.0 (build: 0.1)\r\n"

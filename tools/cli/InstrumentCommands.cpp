@@ -27,6 +27,9 @@ int exitCodeOf(const CliSession& session) {
     switch (session.operations.lastOutcome()) {
     case DeviceOperations::Outcome::Done:
         return session.dialogs.itemFailures() == 0 ? CliExit::Success : CliExit::BusFailure;
+    // The window ends such a run with a warning, not as a success.
+    case DeviceOperations::Outcome::ItemsPassedOver:
+        return CliExit::BusFailure;
     case DeviceOperations::Outcome::OtherInstrument:
         return CliExit::OtherInstrument;
     case DeviceOperations::Outcome::Interrupted:
