@@ -5,6 +5,18 @@
 #include <QTime>
 #include <stdexcept>
 
+struct ParameterDef;
+
+// One parameter's value as a store keeps it: the field of its kind (index, text, time or date) and its enabled state.
+struct ParameterValue {
+    const ParameterDef* def = nullptr;
+    int index = 0;
+    QString text{};
+    QTime time{};
+    QDate date{};
+    bool enabled = true;
+};
+
 // A name that is neither a parameter of the catalogue nor one of the displays the store knows, or a parameter asked
 // for as the wrong kind (the text of an option group). Always a programming error: a misspelt name in an order list
 // must fail a test, never skip an item on a real instrument.

@@ -34,14 +34,7 @@ public:
     void commitPendingEdit() override {}
 
 private:
-    struct Value {
-        const ParameterDef* def = nullptr;
-        int index = 0;
-        QString text{};
-        QTime time{};
-        QDate date{};
-        bool enabled = true;
-    };
+    using Value = ParameterValue;
     // A unit box remembers its chosen button apart from the stored index: an index without a button (the flowmeter's
     // "No unit") leaves the previous button chosen.
     struct UnitChoice {

@@ -3,6 +3,7 @@
 #include "ParameterCatalogue.h"
 #include "ParameterFiles.h"
 #include "ParameterRules.h"
+#include "ParameterSnapshot.h"
 #include "ParameterValues.h"
 
 #include <QtTest>
@@ -16,6 +17,8 @@ class StoreContractTest : public QObject {
 private slots:
     void filesGiveTheSameConfiguration_data();
     void filesGiveTheSameConfiguration();
+    void aSnapshotPutsTheConfigurationBackAfterAnother_data();
+    void aSnapshotPutsTheConfigurationBackAfterAnother();
     void factoryConfigurationOfEveryModel();
     void refusedDefaultFileAtTheFirstSelection();
     void unknownNamesAreRefused_data();
@@ -46,7 +49,12 @@ private:
         }
     };
 
+    // Loads the file (a default file when isDefault) into both stores of a model and refreshes their displays.
+    static void loadIntoBoth(Pair& pair, const QString& model, const QByteArray& file, bool isDefault);
     static QMap<QString, QString> snapshot(const ParameterStore& store);
+    // The values that differ, one line each; empty when none does.
+    static QString differences(const QMap<QString, QString>& expected, const QMap<QString, QString>& actual,
+                               const QString& expectedName, const QString& actualName);
     static void compareStores(const ParameterStore& pages, const ParameterStore& values);
     static void compareWrittenFiles(Pair& pair);
 };
@@ -77,15 +85,20 @@ QMap<QString, QString> StoreContractTest::snapshot(const ParameterStore& store) 
     return all;
 }
 
-void StoreContractTest::compareStores(const ParameterStore& pages, const ParameterStore& values) {
-    const QMap<QString, QString> expected = snapshot(pages);
-    const QMap<QString, QString> actual = snapshot(values);
-    QStringList differences;
+QString StoreContractTest::differences(const QMap<QString, QString>& expected, const QMap<QString, QString>& actual,
+                                       const QString& expectedName, const QString& actualName) {
+    QStringList lines;
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         if (actual.value(it.key()) != it.value())
-            differences
-                << QStringLiteral("%1: pages '%2', store '%3'").arg(it.key(), it.value(), actual.value(it.key()));
-    QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
+            lines << QStringLiteral("%1: %2 '%3', %4 '%5'")
+                         .arg(it.key(), expectedName, it.value(), actualName, actual.value(it.key()));
+    return lines.join(QLatin1Char('\n'));
+}
+
+void StoreContractTest::compareStores(const ParameterStore& pages, const ParameterStore& values) {
+    const QString found =
+        differences(snapshot(pages), snapshot(values), QStringLiteral("pages"), QStringLiteral("store"));
+    QVERIFY2(found.isEmpty(), qPrintable(found));
 }
 
 void StoreContractTest::compareWrittenFiles(Pair& pair) {
@@ -145,12 +158,7 @@ void StoreContractTest::filesGiveTheSameConfiguration_data() {
                                     << false << QStringList();
 }
 
-void StoreContractTest::filesGiveTheSameConfiguration() {
-    QFETCH(QString, model);
-    QFETCH(QByteArray, file);
-    QFETCH(bool, isDefault);
-    QFETCH(QStringList, expected);
-    Pair pair;
+void StoreContractTest::loadIntoBoth(Pair& pair, const QString& model, const QByteArray& file, bool isDefault) {
     pair.select(model, isDefault ? 0 : 10203, isDefault ? 0 : 12345);
     QByteArray bytes = file;
     if (!bytes.contains("[MODEL]"))
@@ -176,6 +184,17 @@ void StoreContractTest::filesGiveTheSameConfiguration() {
     QVERIFY(pagesRead != ParameterFileRead::Refused);
     pair.bench.pages->UpdateValues();
     pair.values.UpdateValues();
+}
+
+void StoreContractTest::filesGiveTheSameConfiguration() {
+    QFETCH(QString, model);
+    QFETCH(QByteArray, file);
+    QFETCH(bool, isDefault);
+    QFETCH(QStringList, expected);
+    Pair pair;
+    loadIntoBoth(pair, model, file, isDefault);
+    if (QTest::currentTestFailed())
+        return;
 
     compareStores(*pair.bench.pages, pair.values);
     for (const QString& assignment : expected)
@@ -185,6 +204,52 @@ void StoreContractTest::filesGiveTheSameConfiguration() {
                  assignment);
     QCOMPARE(pair.valuesState.ConfirmedConversion, pair.bench.state.ConfirmedConversion);
     compareWrittenFiles(pair);
+    QVERIFY2(pair.bench.problems().isEmpty(), qPrintable(pair.bench.problems()));
+    QVERIFY2(pair.valuesDialogs.problems().isEmpty(), qPrintable(pair.valuesDialogs.problems().join(u'\n')));
+}
+
+void StoreContractTest::aSnapshotPutsTheConfigurationBackAfterAnother_data() {
+    filesGiveTheSameConfiguration_data();
+}
+
+// A read that turns out to be of two instruments puts the configuration back as it was: every value, the clock
+// picker's and the data bits' enabled states and the calibration edits, whatever the factory configuration and a
+// mode change put in meanwhile.
+void StoreContractTest::aSnapshotPutsTheConfigurationBackAfterAnother() {
+    QFETCH(QString, model);
+    QFETCH(QByteArray, file);
+    QFETCH(bool, isDefault);
+    Pair pair;
+    loadIntoBoth(pair, model, file, isDefault);
+    if (QTest::currentTestFailed())
+        return;
+    const std::tuple<ParameterStore*, TDarizState*, ParameterFiles*> stores[] = {
+        {pair.bench.pages.get(), &pair.bench.state, &pair.bench.files->files()},
+        {&pair.values, &pair.valuesState, &pair.valuesFiles}};
+    for (const auto& [store, state, files] : stores) {
+        store->setEnabled(QStringLiteral("pickTime"), true);
+        store->setText(QStringLiteral("CalTuneMinEdit"), QStringLiteral("1234"));
+        const QMap<QString, QString> expected = snapshot(*store);
+        const ParameterSnapshot before(*store);
+
+        state->LoadingValues = true;
+        files->SetFactoryValues();
+        store->setOptionIndex(QStringLiteral("CommunicProtocolGroup"), 1);
+        store->setEnabled(QStringLiteral("pickTime"), false);
+        store->setText(QStringLiteral("CalTuneMinEdit"), QString());
+        state->LoadingValues = false;
+        store->UpdateValues();
+        QVERIFY(snapshot(*store) != expected);
+
+        state->LoadingValues = true;
+        before.restore(*store);
+        state->LoadingValues = false;
+        store->UpdateValues();
+        const QString found =
+            differences(expected, snapshot(*store), QStringLiteral("before"), QStringLiteral("put back"));
+        QVERIFY2(found.isEmpty(), qPrintable(found));
+        QCOMPARE(store->text(QStringLiteral("CalTuneMinEdit")), QStringLiteral("1234"));
+    }
     QVERIFY2(pair.bench.problems().isEmpty(), qPrintable(pair.bench.problems()));
     QVERIFY2(pair.valuesDialogs.problems().isEmpty(), qPrintable(pair.valuesDialogs.problems().join(u'\n')));
 }

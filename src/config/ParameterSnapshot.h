@@ -1,0 +1,23 @@
+#pragma once
+
+#include "ParameterStore.h"
+
+#include <QList>
+#include <QString>
+
+// Every value of a configuration at one moment, so that an operation can put the store back as it was: each
+// parameter's value and enabled state, and the calibration edits. The derived and runtime displays are not kept;
+// UpdateValues recomputes the derived ones from the values.
+class ParameterSnapshot {
+public:
+    explicit ParameterSnapshot(const ParameterStore& store);
+
+    // Puts every value back: the unit type, the other option groups, then the edits and pickers. Call it with
+    // LoadingValues set, as a load runs, so that a change of the unit type neither asks its question nor resets the
+    // units being put back.
+    void restore(ParameterStore& store) const;
+
+private:
+    QList<ParameterValue> m_values{};
+    QList<QPair<QString, QString>> m_calibrationEdits{};
+};
