@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 // The operations on the connected instrument: connect and identify, read and write the whole configuration, refresh
 // the runtime values and clear the total, restart, and the clock and calibration values for the next write. Each runs
@@ -52,7 +53,8 @@ public:
         ItemsPassedOver,
         // A transaction or an item failed, the instrument did not answer, or the operator declined.
         Failed,
-        // Another instrument than the identified one answered the identity check.
+        // Another instrument than the identified one answered the identity check, or a read found another serial
+        // number on the Others page than the identified one.
         OtherInstrument,
         // The context's stop request ended a write between two items.
         Interrupted,
@@ -76,7 +78,9 @@ private:
     };
     enum class ItemOutcome { Done, Stop };
 
-    ItemOutcome readItem(TransferReport& report, const QString& control, const QString& label);
+    // Reads one item into the store; received gets the value when it arrived (not after a failure passed over).
+    ItemOutcome readItem(TransferReport& report, const QString& control, const QString& label,
+                         std::optional<std::uint64_t>* received = nullptr);
     ItemOutcome readLinearisationTable(TransferReport& report);
     void putValue(const QString& control, std::uint64_t value);
     struct IdentityCheck {

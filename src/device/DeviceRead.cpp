@@ -5,6 +5,7 @@
 #include "OperatorDialogs.h"
 #include "ParameterCatalogue.h"
 #include "ParameterRules.h"
+#include "ParameterSnapshot.h"
 #include "ParameterStore.h"
 #include "ReadOrder.h"
 #include "RegisterAccess.h"
@@ -15,6 +16,8 @@
 namespace {
 
 const QString kCaption = QStringLiteral("Read Device");
+// The serial number on the Others page, read from the instrument like every other item.
+const QString kSerialControl = QStringLiteral("OthersSerialEdit");
 constexpr int kVariantRegister = 173;
 constexpr int kEntrySelectRegister = 13;
 constexpr int kEntryRegister = 1024;
@@ -23,7 +26,7 @@ constexpr int kEntryBytes = 6;
 } // namespace
 
 DeviceOperations::ItemOutcome DeviceOperations::readItem(TransferReport& report, const QString& control,
-                                                         const QString& label) {
+                                                         const QString& label, std::optional<std::uint64_t>* received) {
     const ParameterDef* def = ParameterCatalogue::find(control);
     if (!def)
         throw UnknownParameter(control);
@@ -37,8 +40,11 @@ DeviceOperations::ItemOutcome DeviceOperations::readItem(TransferReport& report,
     };
 
     std::uint64_t value = 0;
+    const int passedOver = report.passedOver();
     if (!readOne(def->registerAddress, def->readBytes, value))
         return ItemOutcome::Stop;
+    if (received && report.passedOver() == passedOver)
+        *received = value;
     if (def->encoding == RegisterEncoding::ModelName) {
         std::uint64_t variant = 0;
         if (!readOne(kVariantRegister, 1, variant))
@@ -161,6 +167,10 @@ void DeviceOperations::DownloadButtonClick() {
     // configuration, not by a control, which the disabled window shows disabled.
     const bool databitsEnabled =
         ParameterRules::databitsEnabled(m_context.store.optionIndex(QStringLiteral("CommunicProtocolGroup")));
+    // What the pages held, for a read that turns out to be of two instruments.
+    const ParameterSnapshot before(m_context.store);
+    const int confirmedConversionBefore = state.ConfirmedConversion;
+    std::optional<std::uint64_t> serialOnOthersPage;
 
     bool outcome = true;
     for (const ReadPage& page : ReadOrder::pages()) {
@@ -183,6 +193,8 @@ void DeviceOperations::DownloadButtonClick() {
                 m_context.store.setEnabled(item.control, true);
                 result = readItem(report, item.control, item.label);
                 m_context.store.setEnabled(item.control, false);
+            } else if (item.control == kSerialControl) {
+                result = readItem(report, item.control, item.label, &serialOnOthersPage);
             } else {
                 result = readItem(report, item.control, item.label);
                 if (item.control == QStringLiteral("AnalogTuneMinEdit"))
@@ -199,11 +211,25 @@ void DeviceOperations::DownloadButtonClick() {
             break;
     }
 
-    outcome = outcome && readRuntimeAtEnd();
+    // Another serial number on the Others page than the identified one: the instrument was exchanged during the
+    // read, so the values are partly another instrument's. The pages go back to what they held before the read, as
+    // when the exchange is noticed before it, and the other instrument's runtime values are not read.
+    const bool exchanged = serialOnOthersPage && static_cast<qint64>(*serialOnOthersPage) != state.DeviceMode;
+    outcome = outcome && !exchanged && readRuntimeAtEnd();
 
     const QString notReadStatus =
         QStringLiteral(" Status: values were not read correctly from the device. Please re-read the values.");
-    if (outcome) {
+    if (exchanged) {
+        m_outcome = Outcome::OtherInstrument;
+        before.restore(m_context.store);
+        state.ConfirmedConversion = confirmedConversionBefore;
+        view.setStatusText(1, notReadStatus);
+        RuntimeReadout::showCheckFailure(m_context, RuntimeReadout::Instrument::Different,
+                                         static_cast<quint32>(*serialOnOthersPage), kCaption);
+        state.UpdatingValues = false;
+        m_context.store.UpdateValues();
+        view.setActivePage(home);
+    } else if (outcome) {
         // Items passed over after a failure hold 0: the run went through, but not all values are the instrument's.
         const bool complete = report.passedOver() == 0;
         m_outcome = complete ? Outcome::Done : Outcome::ItemsPassedOver;

@@ -1,5 +1,6 @@
 // "Read device" and "Write to device" of the real window against the simulated instrument: what the instrument
-// receives while the window is disabled for the run, and how a run ends that passed over failed items.
+// receives while the window is disabled for the run, and how a run ends that passed over failed items or met another
+// instrument on the way.
 
 #include "DarizForm.h"
 #include "OptionGroup.h"
@@ -67,6 +68,7 @@ private slots:
     void theDatabitsAreWrittenAfterTheOperatorChoseAscii();
     void theClockWriteCarriesTheTimeInThePicker();
     void failedItemsPassedOverEndWithAWarning();
+    void anInstrumentExchangedDuringTheReadIsNotShownAsTheIdentifiedOne();
 
 private:
     // The simulated R412-A-LP, serial number 1234, on the given line, every request journaled.
@@ -239,6 +241,48 @@ void WindowTransferTest::failedItemsPassedOverEndWithAWarning() {
     QCOMPARE(form->statusPanelText(1), QStringLiteral(" Status: values were not written correctly to the device. "
                                                       "Please re-write the values."));
     QVERIFY(form->isEnabled());
+}
+
+void WindowTransferTest::anInstrumentExchangedDuringTheReadIsNotShownAsTheIdentifiedOne() {
+    startInstrument();
+    QVERIFY(m_simulator->value(34) != 777);
+    std::unique_ptr<TDarizForm> form = windowOnSimulator(m_dialogs, m_folder, *m_simulator);
+    m_dialogs.expectMessage(kFoundDevice, DialogButton::No);
+    form->ConnectButton->click();
+    ParameterPages& pages = form->parameterPages();
+    pages.setText(QStringLiteral("TotalKFactorEdit"), QStringLiteral("777"));
+    const QStringList edits{QStringLiteral("TotalKFactorEdit"), QStringLiteral("CommDelayEdit"),
+                            QStringLiteral("OthersModelEdit"), QStringLiteral("OthersSerialEdit")};
+    QStringList before;
+    for (const QString& edit : edits)
+        before << pages.text(edit);
+
+    // From the thirtieth request of the read on, another instrument answers.
+    sim::FaultRule exchange;
+    exchange.kind = sim::FaultKind::Exchange;
+    exchange.skip = 30;
+    exchange.serial = 5678;
+    m_simulator->addFault(exchange);
+    clearJournal();
+    m_dialogs.expectMessage(box(QStringLiteral("Found a device with a different serialnumber!\r\nExpected: 1234 "
+                                               "Found: 0005678\r\nPlease go to the configuration page to identify "
+                                               "this new device."),
+                                QStringLiteral("Read Device"), DialogIcon::Error),
+                            DialogButton::Ok);
+    form->DownloadButton->click();
+
+    // The Others page was read: the exchange was noticed only there.
+    QVERIFY(received(kRead, 165));
+    QStringList after;
+    for (const QString& edit : edits)
+        after << pages.text(edit);
+    QCOMPARE(after, before);
+    QVERIFY(!received(kRead, 572));
+    QCOMPARE(form->statusPanelText(1),
+             QStringLiteral(" Status: values were not read correctly from the device. Please re-read the values."));
+    QCOMPARE(form->PageControl1->currentWidget()->objectName(), QStringLiteral("ConfigurationSheet"));
+    QVERIFY(form->isEnabled());
+    QCOMPARE(form->DeviceMode, 1234);
 }
 
 QTEST_MAIN(WindowTransferTest)

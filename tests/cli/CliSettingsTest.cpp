@@ -110,8 +110,8 @@ TEST_F(CliSettings, RefusalsNameTheFileOrTheDevice) {
     }
 }
 
-// read-config of an instrument that refuses an item: the window's closing message, the exit status, and whether a
-// file is written.
+// read-config of an instrument that changes while it is read, or that refuses an item: the window's closing message,
+// the exit status, and whether a file is written.
 TEST_F(CliSettings, AReadConfigEndsAsTheWindowsRead) {
     const struct {
         const char* name;
@@ -120,6 +120,12 @@ TEST_F(CliSettings, AReadConfigEndsAsTheWindowsRead) {
         const char* message;
         bool saved;
     } cases[] = {
+        {"another instrument from the thirtieth request on",
+         {QStringLiteral("--fault"), QStringLiteral("exchange,skip=30,serial=5678")},
+         4,
+         "Read Device: Found a device with a different serialnumber!\nExpected: 1234567 Found: 0005678\nPlease go to "
+         "the configuration page to identify this new device.\n",
+         false},
         {"Total - Decimals refused",
          {QStringLiteral("--fault"), QStringLiteral("exception,reg=33,fn=3,code=2")},
          2,

@@ -338,6 +338,46 @@ TEST(DeviceReadTest, AnotherInstrumentOnTheBusIsNotRead) {
     EXPECT_TRUE(bench.problems().isEmpty()) << bench.problems().toStdString();
 }
 
+TEST(DeviceReadTest, AnInstrumentExchangedDuringTheReadLeavesThePagesAsTheyWere) {
+    DeviceTestBench bench;
+    connectOnly(bench);
+    ASSERT_TRUE(bench.write(14, 2, 250));
+    ASSERT_TRUE(bench.write(34, 3, 1000000));
+    bench.store->setText(QStringLiteral("CommDelayEdit"), QStringLiteral("7"));
+    bench.store->setText(QStringLiteral("TotalKFactorEdit"), QStringLiteral("777"));
+    const QStringList edits{QStringLiteral("CommDelayEdit"), QStringLiteral("TotalKFactorEdit"),
+                            QStringLiteral("OthersModelEdit"), QStringLiteral("OthersSerialEdit")};
+    QStringList before;
+    for (const QString& edit : edits)
+        before << bench.store->text(edit);
+    // Another instrument answers from the twentieth request of the read on, long before the Others page.
+    FaultRule exchange;
+    exchange.kind = FaultKind::Exchange;
+    exchange.skip = 20;
+    exchange.serial = 5678;
+    bench.simulator->addFault(exchange);
+    bench.dialogs.expectMessage(message(QStringLiteral("Found a device with a different serialnumber!\r\nExpected: "
+                                                       "1234 Found: 0005678\r\nPlease go to the configuration page to "
+                                                       "identify this new device."),
+                                        QStringLiteral("Read Device"), DialogIcon::Error),
+                                DialogButton::Ok);
+    bench.operations->DownloadButtonClick();
+
+    QStringList after;
+    for (const QString& edit : edits)
+        after << bench.store->text(edit);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(bench.operations->lastOutcome(), DeviceOperations::Outcome::OtherInstrument);
+    // The Others page was read to its end; the other instrument's runtime values are not.
+    EXPECT_EQ(bench.requests().back(), rd(170, 2));
+    EXPECT_EQ(bench.view->statusText(1), kNotReadStatus);
+    EXPECT_EQ(bench.view->activePage(), QStringLiteral("ConfigurationSheet"));
+    EXPECT_TRUE(bench.view->windowEnabled());
+    EXPECT_FALSE(bench.state.UpdatingValues || bench.state.LoadingValues || bench.state.ReportHeaderWritten);
+    EXPECT_EQ(bench.state.DeviceMode, 1234);
+    EXPECT_TRUE(bench.problems().isEmpty()) << bench.problems().toStdString();
+}
+
 TEST(DeviceReadTest, NoInstrumentOrNoAnswerBeforeTheRead) {
     DeviceTestBench bench;
     bench.dialogs.expectMessage(

@@ -40,8 +40,9 @@ int readAndSave(CliSession& session, const CliOptions& options, const QString& s
     const int code = CliSteps::exitCodeOf(session);
     CliSteps::printReport(session);
     // Only a read that went on past failed items is saved: one that never got to the items would save the model's
-    // defaults as if the instrument held them.
-    if (code != CliExit::Success && (options.stopOnError || session.dialogs.itemFailures() == 0))
+    // defaults as if the instrument held them, one that met another instrument on the way two instruments' values.
+    if (code == CliExit::OtherInstrument ||
+        (code != CliExit::Success && (options.stopOnError || session.dialogs.itemFailures() == 0)))
         return code;
     QString reason;
     if (!session.files.WriteParameterFile(options.file, session.state.DefaultConfigName, separator, false, &reason)) {
