@@ -69,7 +69,7 @@ TEST(SimFaultRuleTest, ParsesKindsAndKeys) {
     EXPECT_EQ(exchange->serial, 7654321u);
 
     for (const char* kind :
-         {"silence", "bad-checksum", "wrong-address", "wrong-function", "wrong-count", "wrong-length"}) {
+         {"silence", "bad-checksum", "wrong-address", "wrong-function", "wrong-count", "wrong-length", "hang-up"}) {
         const std::optional<FaultRule> fault = parseFaultRule(QString::fromLatin1(kind), error);
         ASSERT_TRUE(fault) << kind;
         EXPECT_EQ(faultKindName(fault->kind), QString::fromLatin1(kind));

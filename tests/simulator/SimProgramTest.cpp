@@ -116,6 +116,49 @@ TEST_P(SimProgramSignalTest, ServesThenStopsCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, SimProgramSignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
 
+TEST(SimProgramTest, AHangUpServesANewPseudoTerminalBehindTheLink) {
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("instrument"));
+    const QString journal = dir.filePath(QStringLiteral("journal.txt"));
+    QProcess process;
+    process.start(Program, {QStringLiteral("--link"), link, QStringLiteral("--journal"), journal,
+                            QStringLiteral("--fault"), QStringLiteral("hang-up,reg=160")});
+    ASSERT_TRUE(process.waitForReadyRead(10000));
+    const QString first = QFileInfo(link).symLinkTarget();
+
+    // The master that sent the request sees its line hang up, and gets no reply.
+    const int master = ::open(QFile::encodeName(link).constData(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    const std::vector<std::uint8_t> request = withCrc(readAdu(1, 160, 1));
+    ASSERT_EQ(::write(master, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+    pollfd fd{.fd = master, .events = POLLIN, .revents = 0};
+    ASSERT_EQ(poll(&fd, 1, 5000), 1);
+    EXPECT_TRUE(fd.revents & POLLHUP);
+    std::uint8_t byte = 0;
+    EXPECT_LE(::read(master, &byte, 1), 0);
+    ::close(master);
+
+    // Opened anew, the link leads to the instrument on another pseudo-terminal.
+    const QString second = QFileInfo(link).symLinkTarget();
+    EXPECT_NE(second, first);
+    {
+        PtyClient client(link);
+        const std::vector<std::uint8_t> expected = withCrc({1, 3, 2, 0x01, 0x9A});
+        EXPECT_EQ(client.transact(withCrc(readAdu(1, 160, 1)), expected.size()), expected);
+    }
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(5000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo(link).isSymLink()) << "stale symlink";
+    QFile file(journal);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray lines = file.readAll();
+    EXPECT_TRUE(lines.contains("unanswered addr=1 fn=3 reg=160 count=1 data=- reply=019A exception=0 fault=hang-up"))
+        << lines.constData();
+    EXPECT_TRUE(lines.contains("answered addr=1 fn=3 reg=160 count=1 data=- reply=019A exception=0 fault=-"))
+        << lines.constData();
+}
+
 TEST(SimProgramTest, ServesOnAGivenDevice) {
     // A pty pair stands in for the serial device: the program opens the slave side, the test is the line.
     const int master = posix_openpt(O_RDWR | O_NOCTTY);

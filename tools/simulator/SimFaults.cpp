@@ -10,7 +10,7 @@ namespace sim {
 
 namespace {
 
-constexpr std::array<std::pair<FaultKind, const char*>, 9> KindNames{{
+constexpr std::array<std::pair<FaultKind, const char*>, 10> KindNames{{
     {FaultKind::Exception, "exception"},
     {FaultKind::Silence, "silence"},
     {FaultKind::BadChecksum, "bad-checksum"},
@@ -20,6 +20,7 @@ constexpr std::array<std::pair<FaultKind, const char*>, 9> KindNames{{
     {FaultKind::WrongLength, "wrong-length"},
     {FaultKind::Delay, "delay"},
     {FaultKind::Exchange, "exchange"},
+    {FaultKind::HangUp, "hang-up"},
 }};
 
 bool parseNumber(const QString& text, qint64 minimum, qint64 maximum, qint64& value) {

@@ -18,6 +18,7 @@ enum class FaultKind : std::uint8_t {
     WrongLength,   // one extra data byte behind a correct reply
     Delay,         // correct reply, `delayMs` late
     Exchange,      // from this request on the instrument reports serial number `serial`
+    HangUp,        // no reply, and the line hangs up: a new pseudo-terminal takes the old one's place
 };
 
 /// One injected fault: which requests it hits and how. All but Exception let the request take effect, as when
@@ -36,7 +37,8 @@ struct FaultRule {
 QString faultKindName(FaultKind kind);
 
 /// Parses "kind[,key=value...]" with keys reg, fn, skip, count (a number or "all"), code, ms, serial. Kinds:
-/// exception, silence, bad-checksum, wrong-address, wrong-function, wrong-count, wrong-length, delay, exchange.
+/// exception, silence, bad-checksum, wrong-address, wrong-function, wrong-count, wrong-length, delay, exchange,
+/// hang-up.
 /// Returns nullopt and sets `error` on a malformed rule.
 std::optional<FaultRule> parseFaultRule(const QString& text, QString& error);
 

@@ -104,6 +104,36 @@ bool LineServer::openPty(QString& error) {
     return true;
 }
 
+bool LineServer::hangUp(QString& error) {
+    m_rx.clear();
+    m_pending = Pending{};
+    if (!m_options.devicePath.isEmpty())
+        return true;
+    const int oldMaster = m_fd;
+    const int oldSlave = m_ptySlaveFd;
+    m_fd = -1;
+    m_ptySlaveFd = -1;
+    const bool replaced = openPty(error) && (!m_linkMade || repointLink(error));
+    for (const int fd : {oldSlave, oldMaster}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return replaced;
+}
+
+bool LineServer::repointLink(QString& error) {
+    // In one step, so that the symlink never dangles for a master that opens it again at once.
+    const QByteArray linkName = QFile::encodeName(m_options.linkPath);
+    const QByteArray newName = linkName + ".new";
+    ::unlink(newName.constData());
+    if (::symlink(QFile::encodeName(m_portPath).constData(), newName.constData()) == 0 &&
+        ::rename(newName.constData(), linkName.constData()) == 0)
+        return true;
+    error = systemError(QStringLiteral("symlink %1").arg(m_options.linkPath));
+    ::unlink(newName.constData());
+    return false;
+}
+
 bool LineServer::openDevice(QString& error) {
     m_portPath = m_options.devicePath;
     m_fd = ::open(QFile::encodeName(m_portPath).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -314,6 +344,13 @@ bool LineServer::run(QString& error) {
             handleFrame(frame.data(), static_cast<int>(frame.size()),
                         m_options.pace ? m_lastRxNs + wire.frameEndNs : now, wire);
         }
+        bool hungUp = false;
+        {
+            std::lock_guard lock(m_mutex);
+            hungUp = m_slave.takeHangUp();
+        }
+        if (hungUp && !hangUp(error))
+            return false;
         if (!sendPending(nowNs(), wire, error))
             return false;
     }

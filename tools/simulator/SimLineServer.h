@@ -59,6 +59,10 @@ private:
     };
 
     bool openPty(QString& error);
+    /// The hang-up fault: a new pseudo-terminal behind the symlink, then the old one closed, so that a master sees
+    /// the hang-up and finds the instrument again when it opens the symlink anew. A serial device stays as it is.
+    bool hangUp(QString& error);
+    bool repointLink(QString& error);
     bool openDevice(QString& error);
     bool applyDeviceLine(const LineSettings& line, QString& error);
     void handleFrame(const std::uint8_t* frame, int length, qint64 heardAtNs, const WireTime& wire);

@@ -3,6 +3,8 @@
 #include "ModbusCodec.h"
 #include "ModbusTypes.h"
 
+#include <utility>
+
 namespace sim {
 
 namespace {
@@ -124,7 +126,9 @@ std::optional<Outgoing> Slave::onFrame(const std::uint8_t* frame, int length) {
     entry.reply = reply.words;
     entry.exception = reply.exception;
 
-    if (broadcast || (fault && fault->kind == FaultKind::Silence)) {
+    const bool hangUp = fault && fault->kind == FaultKind::HangUp;
+    m_hangUp = m_hangUp || hangUp;
+    if (broadcast || hangUp || (fault && fault->kind == FaultKind::Silence)) {
         entry.event = JournalEvent::Unanswered;
         m_journal.record(entry);
         afterReply(effects);
@@ -141,6 +145,10 @@ std::optional<Outgoing> Slave::onFrame(const std::uint8_t* frame, int length) {
     return Outgoing{.bytes = frameReply(std::move(replyAdu), badChecksum),
                     .delayMs = fault && fault->kind == FaultKind::Delay ? fault->delayMs : 0,
                     .effects = effects};
+}
+
+bool Slave::takeHangUp() {
+    return std::exchange(m_hangUp, false);
 }
 
 void Slave::afterReply(const Effects& effects) {

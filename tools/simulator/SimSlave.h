@@ -33,6 +33,9 @@ public:
     /// Applies the effects of the request whose reply has just gone out (or was suppressed).
     void afterReply(const Effects& effects);
 
+    /// True once after a request that hangs the line up (a hang-up fault): the line layer replaces the line.
+    bool takeHangUp();
+
     /// The line the instrument now listens and answers on.
     const LineSettings& line() const { return m_line; }
     bool restarting() const;
@@ -48,6 +51,7 @@ private:
     MonotonicClock m_clock;
     LineSettings m_line;
     qint64 m_silentUntil{0};
+    bool m_hangUp{false};
 };
 
 } // namespace sim

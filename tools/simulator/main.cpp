@@ -47,7 +47,8 @@ single register 162 its low 16 bits (30105 as 0x7599).
 Fault RULE: kind[,key=value...]
   kinds: exception (reply with exception `code`, request not carried out), silence, bad-checksum, wrong-address,
          wrong-function (3 becomes 4, 16 becomes 15), wrong-count (read: byte count +2; write: register count +1),
-         wrong-length (one extra byte), delay (reply `ms` late), exchange (from then on serial number `serial`).
+         wrong-length (one extra byte), delay (reply `ms` late), exchange (from then on serial number `serial`),
+         hang-up (no reply; the pty is closed, so the master sees a hang-up, and a new one is served behind --link).
   keys:  reg=N (requests starting at register N; default any), fn=3|16 (default any), skip=N (let N matching
          requests pass first), count=N|all (how many matching requests are hit; default 1), code=N (default 4),
          ms=N, serial=N.
