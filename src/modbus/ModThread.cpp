@@ -263,6 +263,8 @@ void TModThread::receive(std::unique_lock<std::mutex>& lock) {
     m_line->discardCancel();
     m_receivedLength = received;
     lock.unlock();
+    if (lineGone(error))
+        m_lineLost = true;
     if (error != 0)
         showSystemError("ReadFile - GetLastError", error);
     setStateIf(lsReceiving, received > 0 ? lsReceived : lsTimedOut);
@@ -279,10 +281,12 @@ void TModThread::listenUntilQuiet(std::unique_lock<std::mutex>& lock) {
     lock.lock();
     m_readActive = false;
     m_line->discardCancel();
-    // Bytes, or a read cut short (a state change, a setting applied): listen on. A failing line is left to the next
-    // reception, which reports it.
+    // Bytes, or a read cut short (a state change, a setting applied): listen on. A line that is gone is opened again
+    // by the next transaction; another failure is left to the next reception, which reports it.
     if (error == 0 && (received > 0 || m_readCancelled))
         return;
+    if (lineGone(error))
+        m_lineLost = true;
     m_quietLineWanted = false;
     lock.unlock();
     wakeUi();

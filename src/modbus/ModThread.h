@@ -30,6 +30,10 @@ class TraceMemo;
 // until the task has run, so no widget code ever runs on the worker. The UI thread must therefore never wait for
 // the worker without dispatching events; every wait in this class does dispatch.
 //
+// A line that hangs up or fails with an I/O error (a USB adapter pulled, the device gone) is closed at once; the next
+// transaction opens the same port again by itself before it sends, and says so when the port will not open. Opening
+// or closing a port from outside ends that.
+//
 // RTS direction control: at each open the driver is asked to switch RTS around transmissions itself (RS-485
 // mode). When it does, ManualRts is cleared; otherwise (RS-232 adapters, pseudo-terminals) ManualRts is set and
 // the link raises RTS before each write and drops it after the drain delay.
@@ -47,12 +51,14 @@ public:
 
     // Transactions. buffer holds byteCount (1..254) bytes, least significant first; a read may pass nullptr to
     // discard the data. Result 0: done (a read filled the buffer); 1: busy, nothing sent (no port, or a
-    // transaction already running); 2: failed, LastResult says why (ExceptionCode after an exception reply).
+    // transaction already running); 2: failed, LastResult says why (ExceptionCode after an exception reply; "Not
+    // Able To Send" when the port of a lost line would not open again).
     int ReadRegisters(std::uint8_t* buffer, std::uint8_t slave, std::uint16_t reg, std::uint8_t byteCount);
     int WriteRegisters(const std::uint8_t* buffer, std::uint8_t slave, std::uint16_t reg, std::uint8_t byteCount);
 
     // Port control. OpenPort with port 0 only closes; a port that cannot be opened returns false silently and
-    // keeps its number. AutoOpenPort keeps an open port, else opens the first COM number 1..255 that opens.
+    // keeps its number. AutoOpenPort keeps an open port, else opens the first COM number 1..255 that opens. A port
+    // closed because its line was lost keeps its number too.
     bool OpenPort(int port, int baudIndex, int dataBits, int parity, int stopBits);
     void ClosePort();
     bool AutoOpenPort();
@@ -163,6 +169,13 @@ private:
     int waitForQuietLine();
     // Ends the transaction with LastResult 4 (an abort, a refused write, an attempt past its guard).
     int endAborted(const QString& traceText);
+    // The errors of a line that is gone: hang-up or I/O error, device removed.
+    static bool lineGone(int error);
+    // Closes the port of a lost line, keeping its number for the next transaction.
+    void closeLostLine();
+    // Before a transaction: closes a line lost since the last one and opens the port of a lost line again; false,
+    // with the operator told why, when it would not open.
+    bool reopenLostLine();
 
     void Execute();
     bool workerHasWork() const;
@@ -202,6 +215,10 @@ private:
     bool m_terminate = false;
     bool m_inTransaction = false;
     bool m_abortRequested = false;
+    // Set by whichever thread saw the line fail; the UI thread closes the port then.
+    std::atomic<bool> m_lineLost{false};
+    // The port was closed because its line was lost: the next transaction opens it again.
+    bool m_reopenWanted = false;
 
     std::uint8_t m_receiveBuffer[ModbusReceiveBufferSize] = {};
     int m_receivedLength = 0;

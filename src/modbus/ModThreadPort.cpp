@@ -37,6 +37,7 @@ int baudIndexOfRate(int rate) {
 } // namespace
 
 bool TModThread::OpenPort(int port, int baudIndex, int dataBits, int parity, int stopBits) {
+    m_reopenWanted = false;
     if (m_portOpen)
         ClosePort();
     else
@@ -71,6 +72,7 @@ bool TModThread::OpenPort(int port, int baudIndex, int dataBits, int parity, int
 }
 
 void TModThread::ClosePort() {
+    m_reopenWanted = false;
     m_portNumber = 0;
     if (!m_portOpen)
         return;
@@ -84,11 +86,39 @@ void TModThread::ClosePort() {
     dispatchUntil([this] { return portRunState() == prsClosed; });
     m_line->setTimeouts(m_savedTimeouts);
     m_line->close();
+    m_lineLost = false;
     {
         const std::lock_guard lock(m_mutex);
         m_portOpen = false;
     }
     m_wake.notify_all();
+}
+
+bool TModThread::lineGone(int error) {
+    return error == EIO || error == ENXIO || error == ENODEV;
+}
+
+void TModThread::closeLostLine() {
+    const int port = m_portNumber;
+    ClosePort();
+    m_portNumber = port;
+    m_reopenWanted = true;
+}
+
+bool TModThread::reopenLostLine() {
+    // A hang-up heard while the link listened between transactions.
+    if (m_lineLost && m_portOpen)
+        closeLostLine();
+    if (!m_reopenWanted || m_portOpen)
+        return true;
+    if (OpenPort(m_portNumber, m_baudIndex, m_dataBits, m_parity, m_stopBits))
+        return true;
+    m_reopenWanted = true;
+    LastResult = lrNotAbleToSend;
+    UpdateStatusTexts();
+    SetTrace(QStringLiteral("Sending Error"));
+    showSystemError("CreateFile - GetLastError", m_openError);
+    return false;
 }
 
 bool TModThread::AutoOpenPort() {

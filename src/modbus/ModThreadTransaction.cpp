@@ -45,6 +45,8 @@ bool TModThread::Send(const std::uint8_t* frame, int length) {
         m_writing = false;
     }
     m_wake.notify_all();
+    if (lineGone(error))
+        m_lineLost = true;
     if (error != 0)
         showSystemError("WriteFile - GetLastError", error);
     return error == 0 && written == length;
@@ -53,6 +55,8 @@ bool TModThread::Send(const std::uint8_t* frame, int length) {
 int TModThread::transaction(bool write, const std::uint8_t* writeData, std::uint8_t* readBuffer, std::uint8_t slave,
                             std::uint16_t reg, int byteCount) {
     SetTrace(QString());
+    if (!m_inTransaction && !reopenLostLine())
+        return LinkFailed;
     if (linkState() != lsIdle || m_inTransaction) {
         SetTrace(QStringLiteral("Modbus Busy"));
         return LinkBusy;
@@ -110,6 +114,8 @@ int TModThread::attemptLoop(bool write, std::uint8_t* buffer, std::uint8_t slave
             LastResult = lrNotAbleToSend;
             SetState(lsIdle);
             appendTrace(QStringLiteral("\r\nSending Error"));
+            if (m_lineLost)
+                closeLostLine();
             return LinkFailed;
         }
         const bool settled = dispatchUntil(
@@ -123,6 +129,14 @@ int TModThread::attemptLoop(bool write, std::uint8_t* buffer, std::uint8_t slave
             reportAttemptEnd(protocol, slave, function, LinkFrameResult::Aborted);
             return endAborted(m_abortRequested ? QStringLiteral("\r\nError")
                                                : QStringLiteral("\r\nError on communications bus"));
+        }
+        // No reply can come over a line that is gone: the attempt ends as timed out, without retries.
+        if (m_lineLost) {
+            reportAttemptEnd(protocol, slave, function, LinkFrameResult::TimeOut);
+            LastResult = lrTimedOut;
+            appendTrace(QStringLiteral("\r\nTimed Out"));
+            closeLostLine();
+            return LinkFailed;
         }
         const auto state = linkState();
         if (state == lsTimedOut) {

@@ -125,12 +125,3 @@ std::uint64_t DeviceTestBench::read(int reg, int bytes) {
 QString DeviceTestBench::problems() const {
     return dialogs.problems().join(QLatin1Char('\n'));
 }
-
-MessageRequest foundDeviceQuestion(const QString& serial, const QString& model, const QString& version) {
-    return MessageRequest{.text = QStringLiteral("Found a device!\r\n\r\nSerialnumber:\t") + serial +
-                                  QStringLiteral("\r\nModel:\t\t") + model + QStringLiteral("\r\nVersion:\t\t") +
-                                  version + QStringLiteral("\r\n\r\nRead current configuration from device?"),
-                          .caption = QStringLiteral("Connect Device"),
-                          .icon = DialogIcon::Information,
-                          .buttons = DialogButton::Yes | DialogButton::No};
-}

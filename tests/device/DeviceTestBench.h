@@ -6,6 +6,7 @@
 #include "HeadlessTransferView.h"
 #include "LinkFollow.h"
 #include "ModThread.h"
+#include "OperatorQuestions.h"
 #include "ParameterFiles.h"
 #include "ParameterValues.h"
 #include "ScriptedOperatorDialogs.h"
@@ -86,9 +87,6 @@ private:
     std::mutex m_mutex;
     std::vector<sim::JournalEntry> m_entries;
 };
-
-// The operator's answer to the identification's "Found a device!" question.
-MessageRequest foundDeviceQuestion(const QString& serial, const QString& model, const QString& version);
 
 // Readable QStrings in test failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) {

@@ -31,8 +31,10 @@ public:
     explicit FakeLine(Failures failures, std::vector<bool>& rts) : m_failures(failures), m_rts(rts) {}
 
     int open(const std::string&) override {
-        m_open = true;
-        return 0;
+        const std::lock_guard lock(m_mutex);
+        ++m_opens;
+        m_open = m_openError == 0;
+        return m_openError;
     }
     bool isOpen() const override { return m_open; }
     void close() override { m_open = false; }
@@ -50,6 +52,8 @@ public:
     int read(std::uint8_t*, int, int& received) override {
         received = 0;
         std::unique_lock lock(m_mutex);
+        if (m_readError != 0)
+            return m_readError;
         const auto cancelled = [this] {
             return m_cancelPending;
         };
@@ -75,17 +79,37 @@ public:
         m_cancelled.notify_all();
     }
     int write(const std::uint8_t*, int length, int& written) override {
+        const std::lock_guard lock(m_mutex);
         written = m_failures.write != 0 ? 0 : length;
         return m_failures.write;
     }
     void purgeReceive() override {}
+
+    // From now on reads and writes fail with these errors (0: they work), as a line that vanished does.
+    void setErrors(int read, int write) {
+        const std::lock_guard lock(m_mutex);
+        m_readError = read;
+        m_failures.write = write;
+    }
+    // From now on the device cannot be opened (0: it can).
+    void setOpenError(int error) {
+        const std::lock_guard lock(m_mutex);
+        m_openError = error;
+    }
+    int opens() const {
+        const std::lock_guard lock(m_mutex);
+        return m_opens;
+    }
 
 private:
     Failures m_failures;
     std::vector<bool>& m_rts;
     bool m_open = false;
     SerialTimeouts m_timeouts{};
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
+    int m_readError = 0;
+    int m_openError = 0;
+    int m_opens = 0;
     std::condition_variable m_cancelled;
     bool m_cancelPending = false;
 };
@@ -99,11 +123,19 @@ MessageRequest systemError(const char* caption, int error) {
 
 struct Link {
     explicit Link(FakeLine::Failures failures)
-        : link(dialogs, SerialPortResolver({{1, QStringLiteral("/dev/fake")}}),
-               std::make_unique<FakeLine>(failures, rts)) {}
+        : link(dialogs, SerialPortResolver({{1, QStringLiteral("/dev/fake")}}), makeLine(failures)) {}
     ScriptedOperatorDialogs dialogs;
     std::vector<bool> rts;
+    // The link's own line, for changing how it fails.
+    FakeLine* line = nullptr;
     TModThread link;
+
+private:
+    std::unique_ptr<FakeLine> makeLine(FakeLine::Failures failures) {
+        auto fake = std::make_unique<FakeLine>(failures, rts);
+        line = fake.get();
+        return fake;
+    }
 };
 
 TEST(PortErrors, RefusedLineSettingsAreShownAndThePortStaysOpen) {
@@ -129,15 +161,92 @@ TEST(PortErrors, CodesThatNameNoSettingAreShownAsAParseError) {
 }
 
 TEST(PortErrors, FailedWriteEndsTheTransactionWithoutRetry) {
-    Link l({.write = EIO});
+    Link l({.write = EINVAL});
     ASSERT_TRUE(l.link.OpenPort(1, 3, 0, 0, 0));
     l.link.Protocol = ModbusProtocolRtu;
-    l.dialogs.expectMessage(systemError("WriteFile - GetLastError", EIO), DialogButton::Ok);
+    l.dialogs.expectMessage(systemError("WriteFile - GetLastError", EINVAL), DialogButton::Ok);
     EXPECT_EQ(l.link.ReadRegisters(nullptr, 1, 2, 2), LinkFailed);
     EXPECT_EQ(l.link.LastResult.load(), lrNotAbleToSend);
     EXPECT_EQ(l.link.attemptCounter(), 1);
     EXPECT_EQ(l.link.trace(), QStringLiteral("S= 01 03 00 02 00 01 25 CA \r\nSending Error"));
     EXPECT_EQ(l.link.linkState(), lsIdle);
+    EXPECT_TRUE(l.dialogs.problems().isEmpty()) << l.dialogs.problems().join(u'\n').toStdString();
+}
+
+TEST(PortErrors, ALostLineIsClosedAndTheNextTransactionOpensItAgain) {
+    const struct {
+        const char* name;
+        int readError;
+        int writeError;
+        const char* caption;
+    } cases[] = {
+        {"hang-up while waiting for the reply", EIO, 0, "ReadFile - GetLastError"},
+        {"adapter gone when writing", 0, EIO, "WriteFile - GetLastError"},
+        {"device removed when writing", 0, ENXIO, "WriteFile - GetLastError"},
+        {"device removed while reading", ENODEV, 0, "ReadFile - GetLastError"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Link l({});
+        ASSERT_TRUE(l.link.OpenPort(1, 3, 0, 0, 0));
+        l.link.Protocol = ModbusProtocolRtu;
+        l.line->setErrors(c.readError, c.writeError);
+        l.dialogs.expectMessage(systemError(c.caption, c.readError + c.writeError), DialogButton::Ok);
+        EXPECT_EQ(l.link.ReadRegisters(nullptr, 1, 2, 2), LinkFailed);
+        EXPECT_EQ(l.link.LastResult.load(), c.readError != 0 ? lrTimedOut : lrNotAbleToSend);
+        EXPECT_EQ(l.link.attemptCounter(), 1) << "not retried on a line that is gone";
+        EXPECT_FALSE(l.link.isPortOpen());
+        EXPECT_EQ(l.link.portNumber(), 1) << "the port is still the operator's";
+
+        // The adapter is back: the next transaction opens the port again and sends.
+        l.line->setErrors(0, 0);
+        l.link.Tries = 1;
+        EXPECT_EQ(l.link.ReadRegisters(nullptr, 1, 2, 2), LinkFailed);
+        EXPECT_EQ(l.link.LastResult.load(), lrTimedOut) << "sent, and no reply came";
+        EXPECT_TRUE(l.link.isPortOpen());
+        EXPECT_EQ(l.line->opens(), 2);
+        EXPECT_TRUE(l.dialogs.problems().isEmpty()) << l.dialogs.problems().join(u'\n').toStdString();
+    }
+}
+
+TEST(PortErrors, APortThatWillNotOpenAgainIsSaidSoUntilItIsBack) {
+    Link l({});
+    ASSERT_TRUE(l.link.OpenPort(1, 3, 0, 0, 0));
+    l.link.Protocol = ModbusProtocolRtu;
+    l.link.Tries = 1;
+    l.line->setErrors(EIO, 0);
+    l.dialogs.expectMessage(systemError("ReadFile - GetLastError", EIO), DialogButton::Ok);
+    EXPECT_EQ(l.link.ReadRegisters(nullptr, 1, 2, 2), LinkFailed);
+
+    l.line->setErrors(0, 0);
+    l.line->setOpenError(ENOENT);
+    for (int transaction = 0; transaction < 2; ++transaction) {
+        l.dialogs.expectMessage(systemError("CreateFile - GetLastError", ENOENT), DialogButton::Ok);
+        EXPECT_EQ(l.link.ReadRegisters(nullptr, 1, 2, 2), LinkFailed);
+        EXPECT_EQ(l.link.LastResult.load(), lrNotAbleToSend);
+        EXPECT_EQ(l.link.attemptCounter(), 0) << "nothing sent";
+        EXPECT_EQ(l.link.portNumber(), 1);
+    }
+    EXPECT_EQ(l.line->opens(), 3);
+
+    l.line->setOpenError(0);
+    EXPECT_EQ(l.link.ReadRegisters(nullptr, 1, 2, 2), LinkFailed);
+    EXPECT_EQ(l.link.LastResult.load(), lrTimedOut);
+    EXPECT_TRUE(l.link.isPortOpen());
+    EXPECT_TRUE(l.dialogs.problems().isEmpty()) << l.dialogs.problems().join(u'\n').toStdString();
+}
+
+TEST(PortErrors, ReleasingALostPortKeepsItClosed) {
+    Link l({});
+    ASSERT_TRUE(l.link.OpenPort(1, 3, 0, 0, 0));
+    l.link.Protocol = ModbusProtocolRtu;
+    l.line->setErrors(EIO, 0);
+    l.dialogs.expectMessage(systemError("ReadFile - GetLastError", EIO), DialogButton::Ok);
+    EXPECT_EQ(l.link.ReadRegisters(nullptr, 1, 2, 2), LinkFailed);
+    l.line->setErrors(0, 0);
+    l.link.ClosePort();
+    EXPECT_EQ(l.link.ReadRegisters(nullptr, 1, 2, 2), LinkBusy);
+    EXPECT_EQ(l.line->opens(), 1);
     EXPECT_TRUE(l.dialogs.problems().isEmpty()) << l.dialogs.problems().join(u'\n').toStdString();
 }
 

@@ -5,15 +5,12 @@
 #include <QDir>
 #include <QFile>
 
-std::unique_ptr<TDarizForm> windowOnSimulator(OperatorDialogs& dialogs, const QTemporaryDir& folder,
-                                              sim::Simulator& simulator, std::optional<int> tries) {
+std::unique_ptr<TDarizForm> createWindowOnPort(OperatorDialogs& dialogs, const QTemporaryDir& folder,
+                                               const QString& portPath, const QByteArray& modbusLines) {
     const QDir dir(folder.path());
     QFile settings(dir.filePath(QStringLiteral("duzozar.ini")));
-    const QByteArray protocol = simulator.line().mode == 2 ? "ASCII" : "RTU";
     if (settings.open(QIODevice::WriteOnly))
-        settings.write("[Ports]\r\nCOM1=" + simulator.portPath().toLocal8Bit() +
-                       "\r\n[Modbus]\r\nPort=COM1\r\nSpeed=9600\r\nProtocol=" + protocol + "\r\nAddress=1\r\n" +
-                       (tries ? "Retries=" + QByteArray::number(*tries) + "\r\n" : QByteArray()));
+        settings.write("[Ports]\r\nCOM1=" + QFile::encodeName(portPath) + "\r\n[Modbus]\r\n" + modbusLines);
     settings.close();
     auto form = std::make_unique<TDarizForm>(
         dialogs, FormEnvironment{.settingsFilePath = settings.fileName(),
@@ -24,6 +21,15 @@ std::unique_ptr<TDarizForm> windowOnSimulator(OperatorDialogs& dialogs, const QT
                                  .reports = ReportEnvironment{
                                      .folder = dir.path(), .fallbackFolder = dir.path(), .now = windowTestNow}});
     form->FormCreate();
+    return form;
+}
+
+std::unique_ptr<TDarizForm> windowOnSimulator(OperatorDialogs& dialogs, const QTemporaryDir& folder,
+                                              sim::Simulator& simulator, std::optional<int> tries) {
+    const QByteArray protocol = simulator.line().mode == 2 ? "ASCII" : "RTU";
+    auto form = createWindowOnPort(dialogs, folder, simulator.portPath(),
+                                   "Port=COM1\r\nSpeed=9600\r\nProtocol=" + protocol + "\r\nAddress=1\r\n" +
+                                       (tries ? "Retries=" + QByteArray::number(*tries) + "\r\n" : QByteArray()));
     form->show();
     return form;
 }

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "OperatorDialogs.h"
+
+#include <QString>
+
+// The identification's "Found a device!" question, as the operator sees it.
+MessageRequest foundDeviceQuestion(const QString& serial, const QString& model, const QString& version);
