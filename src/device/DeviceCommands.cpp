@@ -8,6 +8,7 @@
 #include "TransferView.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -19,6 +20,26 @@ constexpr std::uint64_t kRestartKey = 0xA50F;
 constexpr int kRestartWaitMs = 2000;
 const QString kResetTime = QStringLiteral("Reset time");
 const QString kUseLocalTime = QStringLiteral("Use local time");
+
+void waitForRestart() {
+    // Counted from the restart's reply, which the instrument sends once it has the command. A timer may fire a little
+    // early (a coarse one by up to 5 %), so the time is measured and any rest waited out: the instrument always gets
+    // its whole wait. The window keeps painting meanwhile; it stays disabled, so it takes no input.
+    QElapsedTimer since;
+    since.start();
+    QEventLoop wait;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, &wait, &QEventLoop::quit);
+    for (qint64 left = kRestartWaitMs; left > 0; left = kRestartWaitMs - since.elapsed()) {
+        timer.start(static_cast<int>(left));
+        wait.exec();
+        // The loop was ended by the program's end, not by the timer: there is nothing left to wait for.
+        if (timer.isActive())
+            return;
+    }
+}
 
 } // namespace
 
@@ -32,10 +53,7 @@ void DeviceOperations::RestartButtonClick() {
     view.setStatusText(1, QStringLiteral(" Status: restarting device..."));
     const bool sent = RegisterAccess::write(m_context, kRestartRegister, 2, kRestartKey);
     if (sent) {
-        // The window keeps painting while the instrument restarts; it stays disabled, so it takes no input.
-        QEventLoop wait;
-        QTimer::singleShot(kRestartWaitMs, &wait, &QEventLoop::quit);
-        wait.exec();
+        waitForRestart();
         view.setWindowEnabled(true);
     } else {
         view.setWindowEnabled(true);

@@ -1,5 +1,5 @@
-// duzozar-cli as a process against duzozar-sim as a process, for what shows only over a whole run: a line that hangs
-// up in the middle of a long command.
+// duzozar-cli as a process against duzozar-sim as a process, for what shows only over a whole run: the wait after a
+// restart, timed by the instrument's own journal, and a line that hangs up in the middle of a long command.
 #include "SimulatorProcess.h"
 
 #include <QDateTime>
@@ -80,6 +80,26 @@ protected:
     QTemporaryDir m_dir;
     SimulatorProcess m_simulator;
 };
+
+TEST_F(CliLongRun, TheInstrumentGetsItsWholeTwoSecondsAfterARestart) {
+    startSimulator({QStringLiteral("--restart-ms"), QStringLiteral("300")});
+    for (int restart = 1; restart <= 3; ++restart) {
+        const CliResult restarted = run({QStringLiteral("restart")});
+        EXPECT_EQ(restarted.exitCode, 0) << restarted.errors.toStdString();
+    }
+    const std::vector<JournalLine> lines = journal();
+    int restarts = 0;
+    for (std::optional<std::size_t> write = find(lines, QStringLiteral(" fn=16 reg=25 ")); write;
+         write = find(lines, QStringLiteral(" fn=16 reg=25 "), *write + 1)) {
+        ++restarts;
+        ASSERT_LT(*write + 1, lines.size()) << "no identification after the restart";
+        const JournalLine& next = lines[*write + 1];
+        EXPECT_TRUE(next.text.contains(QStringLiteral(" answered addr=1 fn=3 reg=165 "))) << next.text.toStdString();
+        EXPECT_GE(lines[*write].time.msecsTo(next.time), 2000) << lines[*write].text.toStdString() << "\n"
+                                                               << next.text.toStdString();
+    }
+    EXPECT_EQ(restarts, 3);
+}
 
 TEST_F(CliLongRun, ALineThatHangsUpIsOpenedAgainForTheRestOfTheRun) {
     // An R412-A-LP's configuration, read beforehand, for the write.

@@ -30,9 +30,9 @@ TEST(DeviceCommandsTest, RestartWaitsForTheInstrumentThenIdentifiesIt) {
     EXPECT_EQ(entries[0].function, 16);
     EXPECT_EQ(entries[0].reg, 25);
     EXPECT_EQ(entries[0].data, std::vector<std::uint16_t>{0xA50F});
-    // About two seconds pass with the window disabled before the identification asks again.
+    // The instrument gets its whole two seconds, with the window disabled, before the identification asks again.
     const qint64 waited = entries[0].time.msecsTo(entries[1].time);
-    EXPECT_GE(waited, 1900);
+    EXPECT_GE(waited, 2000);
     EXPECT_LT(waited, 3000);
     EXPECT_EQ(entries[1].reg, 165);
     const QStringList calls = bench.view->calls();
