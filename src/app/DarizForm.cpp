@@ -35,6 +35,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -152,7 +153,7 @@ TDarizForm::TDarizForm(OperatorDialogs& dialogs, FormEnvironment environment, QW
         if (m_closeDeferred)
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     });
-    connect(ConnectButton, &QPushButton::clicked, this, [this] { m_device->ConnectButtonClick(); });
+    connect(ConnectButton, &QPushButton::clicked, this, &TDarizForm::ConnectButtonClick);
     connect(DownloadButton, &QPushButton::clicked, this, [this] { m_device->DownloadButtonClick(); });
     connect(RefeshButton, &QPushButton::clicked, this, [this] { m_device->RefeshButtonClick(); });
     connect(ClearTotalButton, &QPushButton::clicked, this, [this] { m_device->ClearTotalButtonClick(); });
@@ -498,6 +499,20 @@ void TDarizForm::showEvent(QShowEvent* event) {
                                   .arg(portSetup->settingsFileProblem()));
     }
     Modbus1->SetBusMonitorCapacity(busMonitorCapacity(SettingsFilePath));
+    m_portSettingsApplied = true;
+    // After the show, from the event loop, as the click itself would have run.
+    if (std::exchange(m_connectWaiting, false))
+        QMetaObject::invokeMethod(this, &TDarizForm::ConnectButtonClick, Qt::QueuedConnection);
+}
+
+void TDarizForm::ConnectButtonClick() {
+    // Opening the saved port dispatches events: a click that comes before the operator's line settings are all in
+    // force waits for them, so that the identification goes out on the operator's line, not the presets'.
+    if (!m_portSettingsApplied) {
+        m_connectWaiting = true;
+        return;
+    }
+    m_device->ConnectButtonClick();
 }
 
 void TDarizForm::LogdataButtonClick() {

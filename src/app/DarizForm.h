@@ -69,6 +69,8 @@ public:
     // Button captions and enabled states from DeviceMode and LogCapable.
     void UpdateModeControls();
     void OfflineButtonClick();
+    // "Connect device" / "Release device". Until the first show has applied the port settings file, the click waits.
+    void ConnectButtonClick();
     // "Read log data": checks that the identified instrument is still on the bus, then opens the data-log window and
     // keeps this window disabled until it has closed and its readout has ended.
     void LogdataButtonClick();
@@ -161,6 +163,10 @@ private:
     TLogdataForm* m_logWindow = nullptr;
     QVBoxLayout* m_layout = nullptr;
     bool m_shownOnce = false;
+    // The first show has applied the port settings file to the link.
+    bool m_portSettingsApplied = false;
+    // "Connect device" was clicked before that: it runs once they are applied.
+    bool m_connectWaiting = false;
     QHash<QString, QWidget*> m_pages;
     QSet<QWidget*> m_highlighted;
     // The page that was active before the current tab change.
