@@ -52,8 +52,10 @@ int main(int argc, char** argv) {
         application->setOperatorDialogs(&dialogs);
         TDarizForm form(dialogs);
         form.FormCreate();
-        // Another window left open (the port setup, say) must not keep the program, and the port, alive.
-        QObject::connect(&form, &TDarizForm::closed, application.get(), &QCoreApplication::quit);
+        // Another window left open (the port setup, say) must not keep the program, and the port, alive. quit() would
+        // ask every window to close and stay when one is still shown; exit() ends the event loops, nested ones too,
+        // whatever is open, and the window takes its dialogs and the port with it when it is destroyed below.
+        QObject::connect(&form, &TDarizForm::closed, application.get(), [] { QCoreApplication::exit(0); });
         form.show();
         return application->exec();
     } catch (const std::exception& error) {
