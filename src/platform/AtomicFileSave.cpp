@@ -5,6 +5,8 @@
 #include <QSaveFile>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -26,6 +28,27 @@ bool flushFolderOf(const QString& path, const StorageFlush& flush, QString* reas
         *reason = systemReason();
     ::close(fd);
     return flushed;
+}
+
+// What stands at path when it is anything but a regular file: a save renames its new file over the name, which would
+// put a regular file in place of a FIFO (cutting off its reader) or of a device node (as root even /dev/null).
+// stat follows a symbolic link, as the save itself does: a link to a regular file has that file replaced and stays a
+// link; a link to anything else is refused like its target. A missing name (or a link to one) is created.
+std::optional<QString> otherThanRegularFile(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISREG(status.st_mode))
+        return std::nullopt;
+    if (S_ISDIR(status.st_mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(status.st_mode))
+        return QStringLiteral("a FIFO (named pipe)");
+    if (S_ISCHR(status.st_mode))
+        return QStringLiteral("a character device");
+    if (S_ISBLK(status.st_mode))
+        return QStringLiteral("a block device");
+    if (S_ISSOCK(status.st_mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("no regular file");
 }
 
 } // namespace
@@ -63,6 +86,11 @@ bool writeInPlace(const QString& path, const QByteArray& bytes, QString* errorTe
 
 bool saveFileAtomically(const QString& path, const QByteArray& bytes, QString* errorText, const StorageFlush& flush,
                         LockedFolder lockedFolder) {
+    if (const std::optional<QString> kind = otherThanRegularFile(path)) {
+        if (errorText)
+            *errorText = QStringLiteral("Not a regular file but %1: a save replaces regular files only").arg(*kind);
+        return false;
+    }
     QSaveFile file(path);
     // Unbuffered: a buffered QSaveFile lets a short write at flush time (full disk, size limit) pass unnoticed and
     // commits the cut file. Written straight through, a short count shows, and writing the rest then fails with the

@@ -24,8 +24,10 @@ enum class LockedFolder {
 
 // Writes bytes to path so that the file is never left half written: the bytes go to a temporary file in the same
 // folder, which replaces the target only when all of it was written and flushed to the storage; the folder is flushed
-// after the replacement. On failure errorText, when given, receives the system's reason, and the old file, if any, is
-// unchanged unless only the folder flush failed. Configuration files, settings, exports and saved logs all go
+// after the replacement. Only a regular file or a missing name is written: anything else (a folder, a FIFO, a device
+// node, a socket, or a symbolic link to one) is refused and stays as it is; a symbolic link to a regular file has its
+// target replaced and stays a link. On failure errorText, when given, receives the reason, and the old file, if any,
+// is unchanged unless only the folder flush failed. Configuration files, settings, exports and saved logs all go
 // through here.
 bool saveFileAtomically(const QString& path, const QByteArray& bytes, QString* errorText = nullptr,
                         const StorageFlush& flush = {}, LockedFolder lockedFolder = LockedFolder::Refuse);

@@ -3,6 +3,7 @@
 #include "FolderLock.h"
 #include "PageValues.h"
 #include "SaveExportForm.h"
+#include "SpecialFiles.h"
 #include "TypeText.h"
 
 #include <QApplication>
@@ -30,6 +31,14 @@ FileDialogRequest saveRequest(const QString& extension, const QString& filter, c
                              .defaultExtension = extension,
                              .initialName = initialName,
                              .confirmOverwrite = true};
+}
+
+// "Save Config." with its first choice, a configuration file; target is the file the operator chooses.
+void expectConfigurationSaveAs(FilesTestBench& bench, const QString& target) {
+    bench.dialogs.expectFileDialog(saveRequest(QStringLiteral("qcf"),
+                                               QStringLiteral("Configuration (*.qcf)|*.qcf|All files (*.*)|*.*"),
+                                               QString()),
+                                   FileDialogAnswer{.accepted = true, .path = target});
 }
 
 FileDialogAnswer chosen(const QString& path) {
@@ -84,6 +93,8 @@ private slots:
     void cancelledSaveWritesNothing();
     void exportedCompanyStaysForLaterFiles();
     void failedSaveKeepsTheOldFileAndSaysWhy();
+    void saveLeavesAFifoOrADeviceAsItIs_data();
+    void saveLeavesAFifoOrADeviceAsItIs();
     void failedFlushKeepsTheOldFileAndSaysWhy();
     void chosenFileInALockedFolderIsWrittenInPlace();
     void pendingEditIsCheckedBeforeSaving_data();
@@ -330,15 +341,45 @@ void FileCommandsTest::failedSaveKeepsTheOldFileAndSaysWhy() {
     QDir().mkpath(target + QStringLiteral("/inside"));
     QString reason;
     QVERIFY(!saveFileAtomically(target, "x", &reason));
-    bench.dialogs.expectFileDialog(saveRequest(QStringLiteral("qcf"),
-                                               QStringLiteral("Configuration (*.qcf)|*.qcf|All files (*.*)|*.*"),
-                                               QString()),
-                                   chosen(target));
+    expectConfigurationSaveAs(bench, target);
     bench.dialogs.expectMessage(
         FilesTestBench::plainMessage(QStringLiteral("Unable to save configuration.\r\n") + reason), DialogButton::Ok);
 
     bench.files->SaveConfigButtonClick();
     QVERIFY(QFileInfo(target + QStringLiteral("/inside")).isDir());
+    QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
+}
+
+void FileCommandsTest::saveLeavesAFifoOrADeviceAsItIs_data() {
+    QTest::addColumn<bool>("device");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << false << QStringLiteral("a FIFO (named pipe)");
+    QTest::newRow("character device") << true << QStringLiteral("a character device");
+}
+
+// A save would put a regular file in place of the FIFO (cutting off its reader) or of the device node.
+void FileCommandsTest::saveLeavesAFifoOrADeviceAsItIs() {
+    QFETCH(bool, device);
+    QFETCH(QString, kind);
+    FilesTestBench bench;
+    bench.select(QStringLiteral("R410-A"));
+    QString target = bench.path(QStringLiteral("pipe.qcf"));
+    if (device)
+        target = harmlessCharacterDevice(bench.dir.path());
+    else
+        QVERIFY(makeFifo(target));
+    if (target.isEmpty())
+        QSKIP("no character device can be made here without risk to the system's own");
+    const mode_t type = fileType(target);
+    expectConfigurationSaveAs(bench, target);
+    bench.dialogs.expectMessage(
+        FilesTestBench::plainMessage(QStringLiteral("Unable to save configuration.\r\nNot a regular file but %1: a "
+                                                    "save replaces regular files only")
+                                         .arg(kind)),
+        DialogButton::Ok);
+
+    bench.files->SaveConfigButtonClick();
+    QCOMPARE(fileType(target), type);
     QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
 }
 
@@ -351,10 +392,7 @@ void FileCommandsTest::failedFlushKeepsTheOldFileAndSaysWhy() {
     bench.select(QStringLiteral("R410-A"));
     const QString target = bench.path(QStringLiteral("kept.qcf"));
     bench.writeFile(target, "old contents\r\n");
-    bench.dialogs.expectFileDialog(saveRequest(QStringLiteral("qcf"),
-                                               QStringLiteral("Configuration (*.qcf)|*.qcf|All files (*.*)|*.*"),
-                                               QString()),
-                                   chosen(target));
+    expectConfigurationSaveAs(bench, target);
     bench.dialogs.expectMessage(
         FilesTestBench::plainMessage(QStringLiteral("Unable to save configuration.\r\nThe data could not be flushed "
                                                     "to the disk: ") +
@@ -381,10 +419,7 @@ void FileCommandsTest::chosenFileInALockedFolderIsWrittenInPlace() {
     if (!lock.locked())
         QSKIP("this system lets the test write into any folder");
     QVERIFY(!saveFileAtomically(target, "x"));
-    bench.dialogs.expectFileDialog(saveRequest(QStringLiteral("qcf"),
-                                               QStringLiteral("Configuration (*.qcf)|*.qcf|All files (*.*)|*.*"),
-                                               QString()),
-                                   chosen(target));
+    expectConfigurationSaveAs(bench, target);
     bench.dialogs.expectMessage(FilesTestBench::plainMessage(QStringLiteral("Saved configuration.")), DialogButton::Ok);
 
     bench.files->SaveConfigButtonClick();

@@ -1,5 +1,7 @@
 #include "ProfileFile.h"
 
+#include "SpecialFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -290,6 +292,65 @@ TEST(ProfileFile, SaveIntoAMissingFolderFails) {
     QString error;
     EXPECT_FALSE(ProfileFile().save(dir.filePath(QStringLiteral("no/such/settings.ini")), &error));
     EXPECT_TRUE(error.contains(QString::fromLocal8Bit(strerror(ENOENT)))) << error.toStdString();
+}
+
+// A save renames its new file over the name: over a FIFO or a device node that would leave a regular file in its place.
+TEST(ProfileFile, SaveRefusesANameThatIsNoRegularFileAndLeavesItAsItIs) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_TRUE(makeFifo(fifo));
+    const QString linkToFifo = dir.filePath(QStringLiteral("link-to-fifo"));
+    ASSERT_TRUE(QFile::link(fifo, linkToFifo));
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString device = harmlessCharacterDevice(dir.path());
+    const struct {
+        QString path;
+        mode_t type;
+        const char* kind;
+    } cases[] = {
+        {fifo, S_IFIFO, "a FIFO (named pipe)"},
+        {linkToFifo, S_IFIFO, "a FIFO (named pipe)"},
+        {folder, S_IFDIR, "a folder"},
+        {device, S_IFCHR, "a character device"},
+    };
+    for (const auto& c : cases) {
+        if (c.path.isEmpty())
+            continue;
+        SCOPED_TRACE(c.path.toStdString());
+        QString error;
+        EXPECT_FALSE(saveFileAtomically(c.path, "K=new\r\n", &error, {}, LockedFolder::WriteInPlace));
+        EXPECT_EQ(error.toStdString(),
+                  std::string("Not a regular file but ") + c.kind + ": a save replaces regular files only");
+        EXPECT_EQ(fileType(c.path), c.type);
+    }
+    EXPECT_TRUE(QFileInfo(linkToFifo).isSymLink());
+    QStringList names{QStringLiteral("fifo"), QStringLiteral("folder"), QStringLiteral("link-to-fifo")};
+    if (device.startsWith(dir.path()))
+        names << QStringLiteral("null");
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+        names)
+        << "no temporary file may stay behind";
+}
+
+// A link to a regular file, or to a name not yet taken, stays a link: the file it names is written.
+TEST(ProfileFile, SaveThroughASymbolicLinkWritesTheFileItNames) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString existing = dir.filePath(QStringLiteral("existing.qcf"));
+    ASSERT_TRUE(saveFileAtomically(existing, "K=old\r\n"));
+    const QString missing = dir.filePath(QStringLiteral("missing.qcf"));
+    for (const QString& target : {existing, missing}) {
+        SCOPED_TRACE(target.toStdString());
+        const QString link = target + QStringLiteral(".link");
+        ASSERT_TRUE(QFile::link(target, link));
+        QString error;
+        EXPECT_TRUE(saveFileAtomically(link, "K=new\r\n", &error)) << error.toStdString();
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(ProfileFile::load(target).toBytes(), QByteArray("K=new\r\n"));
+    }
 }
 
 TEST(ProfileTextWriter, WritesTheFixedWidthKeyColumn) {
