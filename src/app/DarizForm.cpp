@@ -497,6 +497,9 @@ void TDarizForm::showEvent(QShowEvent* event) {
     if (!portSetup->settingsFileProblem().isEmpty()) {
         setStatusPanelText(1, QStringLiteral(" Status: port settings file not read (%1); it is kept and not saved")
                                   .arg(portSetup->settingsFileProblem()));
+    } else if (!portSetup->settingsFileWarnings().isEmpty()) {
+        setStatusPanelText(1, QStringLiteral(" Status: port settings file: %1")
+                                  .arg(portSetup->settingsFileWarnings().join(QStringLiteral("; "))));
     }
     Modbus1->SetBusMonitorCapacity(busMonitorCapacity(SettingsFilePath));
     m_portSettingsApplied = true;

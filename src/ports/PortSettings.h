@@ -50,7 +50,16 @@ struct PortSettings {
     // - Retries, TimeOut, RTUTimeOut: a number (decimal, or hexadecimal after 0x); a text that is no number, or a
     //   number out of range, keeps current's value.
     // - FastReplies: 1 on, 0 off; any other text keeps current's value.
-    static PortSettings read(const ProfileFile& file, const PortSettings& current);
+    // Each value of the file not taken as it stands, and each key that is no setting of the section, adds a warning
+    // to warnings when given: "TimeOut=-7 is not a number from 1 to 9999; 500 is used".
+    struct Warning {
+        // The key as the file spells it.
+        QString key;
+        QString text;
+    };
+    static PortSettings read(const ProfileFile& file, const PortSettings& current, QList<Warning>* warnings = nullptr);
+    // The keys of the section, in the order write puts them.
+    static const QStringList& keyNames();
     // Writes the ten keys in the order Port, Protocol, Speed, Databits, Parity, Stopbits, Retries, TimeOut,
     // RTUTimeOut, FastReplies; no port is written as COM1. Every other line of the file stays as it was.
     void write(ProfileFile& file) const;

@@ -621,7 +621,11 @@ void TModConfigForm::LoadSettings(const QString& filePath) {
         m_thread->OpenPort(openPort, m_thread->baudIndex(), m_thread->dataBitsCode(), m_thread->parityCode(),
                            m_thread->stopBitsCode());
 
-    const PortSettings saved = PortSettings::read(settings, currentSettings());
+    QList<PortSettings::Warning> warnings;
+    const PortSettings saved = PortSettings::read(settings, currentSettings(), &warnings);
+    m_settingsFileWarnings.clear();
+    for (const PortSettings::Warning& warning : warnings)
+        m_settingsFileWarnings << warning.text;
     m_settingsNamePort = settings.contains(PortSettings::SectionName, QStringLiteral("Port"));
     SetPort(saved.port);
     // The main window opens no port before its settings are read: the list may already show the saved port, which

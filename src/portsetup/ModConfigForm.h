@@ -84,6 +84,9 @@ public:
     // Why the settings file given to LoadSettings could not be read (not a regular file, no rights, a read error);
     // empty when it was read or was not there.
     const QString& settingsFileProblem() const { return m_settingsFileProblem; }
+    // The values of the settings file last loaded that were not taken as they stand, each with the value used
+    // instead (see PortSettings::read).
+    const QStringList& settingsFileWarnings() const { return m_settingsFileWarnings; }
     // Whether the settings file last loaded names the operator's port.
     bool settingsNamePort() const { return m_settingsNamePort; }
     // The settings the dialog shows, as SaveSettings writes them.
@@ -215,6 +218,7 @@ private:
     QStringList m_portDescriptions{};
     ComPortMap m_portMap{};
     QString m_settingsFileProblem{};
+    QStringList m_settingsFileWarnings{};
     bool m_settingsNamePort = false;
     QLabel* m_statusPanels[2] = {nullptr, nullptr};
 };

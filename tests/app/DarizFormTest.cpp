@@ -117,6 +117,7 @@ private slots:
     void statusPanelsAreWritable();
     void portSettingsLoadOnFirstShowAndSaveOnClose();
     void portPresetsHoldWithoutSettingsFile();
+    void portSettingsNotTakenAreNamedInTheStatus();
     void portsMappingOfTheSettingsFileOpensTheSimulator();
     void onlyThePortOfTheSettingsIsOpened();
 
@@ -130,6 +131,13 @@ private:
                                .portRoots = SerialPortRoots{.ttyClassDir = folder.filePath(QStringLiteral("tty")),
                                                             .deviceDir = folder.filePath(QStringLiteral("dev")),
                                                             .byIdDir = folder.filePath(QStringLiteral("by-id"))}};
+    }
+
+    // The settings file of environment() with content.
+    void writeSettingsFile(const QByteArray& content) const {
+        QFile settings(environment().settingsFilePath);
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write(content);
     }
 
     ScriptedOperatorDialogs m_dialogs;
@@ -703,6 +711,22 @@ void DarizFormTest::portSettingsLoadOnFirstShowAndSaveOnClose() {
     const QByteArray saved = settings.readAll();
     QVERIFY2(saved.contains("\r\nSpeed=4800\r\n"), saved.constData());
     QVERIFY2(saved.contains("\r\nProtocol=ASCII\r\n"), saved.constData());
+}
+
+// A value the settings file holds but the port setup cannot take is named with the value used instead.
+void DarizFormTest::portSettingsNotTakenAreNamedInTheStatus() {
+    writeSettingsFile("[Modbus]\r\nProtocol=zzz\r\nTimeout=-7\r\nTries=0\r\n");
+    TDarizForm form(m_dialogs, environment());
+    form.FormCreate();
+    form.show();
+    const TModConfigForm* portSetup = form.Modbus1->ModConfigForm();
+    QVERIFY(!portSetup->IsRtu());
+    QCOMPARE(portSetup->ResponseEdit->text(), QStringLiteral("500"));
+    QCOMPARE(form.statusPanelText(1),
+             QStringLiteral(" Status: port settings file: Protocol=zzz is neither RTU nor ASCII; ASCII is used; "
+                            "Timeout=-7 is not a number from 1 to 9999; 500 is used; Tries=0 is no setting of "
+                            "[Modbus] (Port, Protocol, Speed, Databits, Parity, Stopbits, Retries, TimeOut, "
+                            "RTUTimeOut, FastReplies) and is ignored"));
 }
 
 void DarizFormTest::portPresetsHoldWithoutSettingsFile() {

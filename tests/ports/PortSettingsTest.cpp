@@ -2,6 +2,7 @@
 
 #include "ProfileFile.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -86,6 +87,39 @@ const ReadCase readCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Modbus, PortSettingsRead, testing::ValuesIn(readCases),
                          [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+// Each value not taken as it stands is named with the value used instead, so that the operator learns of it.
+TEST(PortSettings, NamesEveryValueNotTakenAndTheValueUsed) {
+    const struct {
+        const char* section;
+        QStringList warnings;
+    } cases[] = {
+        {"Port=COM12\r\nProtocol=rtu\r\nSpeed=115200\r\nParity=even\r\nRetries=0x9\r\nFastReplies=0\r\n", {}},
+        {"Protocol=zzz\r\nTimeout=-7\r\nRetries=0\r\n",
+         {QStringLiteral("Protocol=zzz is neither RTU nor ASCII; ASCII is used"),
+          QStringLiteral("Retries=0 is not a number from 1 to 10; 7 is used"),
+          QStringLiteral("Timeout=-7 is not a number from 1 to 9999; 1234 is used")}},
+        {"Speed=fast\r\nStopbits=1.5\r\n",
+         {QStringLiteral("Speed=fast is none of 1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200; 9600 is "
+                         "used"),
+          QStringLiteral("Stopbits=1.5 is none of 1 bit, 2 bits; 1 bit is used")}},
+        {"Port=USB\r\nFastReplies=yes\r\n",
+         {QStringLiteral("Port=USB names no port COM1..COM255; no port is used"),
+          QStringLiteral("FastReplies=yes is not a number from 0 to 1; 1 is used")}},
+        {"Tries=0\r\nPORT=COM3\r\n",
+         {QStringLiteral("Tries=0 is no setting of [Modbus] (Port, Protocol, Speed, Databits, Parity, Stopbits, "
+                         "Retries, TimeOut, RTUTimeOut, FastReplies) and is ignored")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.section);
+        QList<PortSettings::Warning> warnings;
+        PortSettings::read(ProfileFile::fromBytes(QByteArray("[Modbus]\r\n") + c.section), current, &warnings);
+        QStringList texts;
+        for (const PortSettings::Warning& warning : warnings)
+            texts << warning.text;
+        EXPECT_EQ(texts, c.warnings);
+    }
+}
 
 TEST(PortSettings, AMissingPortReadsAsCom1WhenNoneIsCurrent) {
     PortSettings none = current;

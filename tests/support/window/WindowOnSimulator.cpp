@@ -28,7 +28,7 @@ std::unique_ptr<TDarizForm> windowOnSimulator(OperatorDialogs& dialogs, const QT
                                               sim::Simulator& simulator, std::optional<int> tries) {
     const QByteArray protocol = simulator.line().mode == 2 ? "ASCII" : "RTU";
     auto form = createWindowOnPort(dialogs, folder, simulator.portPath(),
-                                   "Port=COM1\r\nSpeed=9600\r\nProtocol=" + protocol + "\r\nAddress=1\r\n" +
+                                   "Port=COM1\r\nSpeed=9600\r\nProtocol=" + protocol + "\r\n" +
                                        (tries ? "Retries=" + QByteArray::number(*tries) + "\r\n" : QByteArray()));
     form->show();
     return form;
