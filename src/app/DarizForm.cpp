@@ -13,6 +13,7 @@
 #include "ModelCatalogue.h"
 #include "OperatorDialogs.h"
 #include "PageControl.h"
+#include "ParameterCatalogue.h"
 #include "ParameterPages.h"
 #include "ProgramFileLocation.h"
 #include "ProgramVersion.h"
@@ -114,6 +115,10 @@ TDarizForm::TDarizForm(OperatorDialogs& dialogs, FormEnvironment environment, QW
     m_parameterPages = new ParameterPages(PageControl1, *this, m_dialogs, this);
     connect(m_parameterPages, &ParameterPages::statusTextChanged, this,
             [this](const QString& text) { setStatusPanelText(1, text); });
+    // The bus monitor shows the password's frames only while the operator shows the password on the Others page.
+    Modbus1->SetBusMonitorHiddenRegisters(
+        {ParameterCatalogue::find(QStringLiteral("OthersPasswordEdit"))->registerAddress});
+    connect(m_parameterPages, &ParameterPages::passwordRevealToggled, Modbus1, &TModbus::SetBusMonitorHiddenRevealed);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

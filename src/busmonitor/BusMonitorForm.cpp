@@ -87,8 +87,9 @@ void TBusMonitorForm::setThread(TModThread* thread) {
 void TBusMonitorForm::frameSeen(const LinkFrame& frame) {
     m_log.add(frame);
     showCounters();
+    // The frame as kept, without the data it may not show.
     if (!m_paused)
-        FramesMemo->appendPlainText(BusMonitorLog::lineText(frame));
+        FramesMemo->appendPlainText(BusMonitorLog::lineText(m_log.frames().back()));
 }
 
 QStringList TBusMonitorForm::shownLines() const {

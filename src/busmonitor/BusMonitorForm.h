@@ -31,6 +31,11 @@ public:
 
     void frameSeen(const LinkFrame& frame) override;
 
+    // The registers whose data the monitor hides unless revealed, and whether they are revealed now (see
+    // BusMonitorLog); the program's window sets them from its password reveal.
+    void setHiddenRegisters(const QList<int>& registers) { m_log.setHiddenRegisters(registers); }
+    void setHiddenRevealed(bool revealed) { m_log.setHiddenRevealed(revealed); }
+
     // The clock that names saved files (the local time unless set).
     void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
 

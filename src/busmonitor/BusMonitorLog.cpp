@@ -59,9 +59,32 @@ void BusMonitorLog::add(const LinkFrame& frame) {
     } else if (frame.result != LinkFrameResult::Ok) {
         ++m_counters.errors;
     }
-    m_frames.push_back(frame);
+    m_frames.push_back(kept(frame));
     if (static_cast<int>(m_frames.size()) > m_capacity)
         m_frames.pop_front();
+}
+
+LinkFrame BusMonitorLog::kept(const LinkFrame& frame) const {
+    if (m_hiddenRevealed || frame.bytes.isEmpty())
+        return frame;
+    const bool hiddenRegister = std::any_of(m_hiddenRegisters.cbegin(), m_hiddenRegisters.cend(), [&](int reg) {
+        return reg >= frame.firstRegister && reg < frame.firstRegister + frame.registerCount;
+    });
+    // Register values travel in a write request (after address, function, register, count and byte count) and in a
+    // read reply (after address, function and byte count); a reply that could not be read may be either. Exception
+    // replies, read requests and write replies carry none.
+    const bool exception = frame.function >= 0 && (frame.function & 0x80) != 0;
+    const bool data = frame.request ? frame.function == ModbusWriteMultipleRegisters
+                                    : frame.function != ModbusWriteMultipleRegisters && !exception;
+    if (!hiddenRegister || !data)
+        return frame;
+    const int headerBytes = frame.request ? 7 : 3;
+    // ASCII frames are a colon and two characters a byte.
+    const int headerLength = frame.protocol == ModbusProtocolAscii ? 1 + 2 * headerBytes : headerBytes;
+    LinkFrame hidden = frame;
+    hidden.bytes = frame.bytes.left(headerLength);
+    hidden.dataHidden = true;
+    return hidden;
 }
 
 void BusMonitorLog::clear() {
@@ -94,10 +117,12 @@ QString BusMonitorLog::lineText(const LinkFrame& frame) {
     // An exception reply sets the function's top bit; the result column names the exception.
     const int function = frame.result == LinkFrameResult::Exception ? frame.function & 0x7f : frame.function;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(frame.bytes.constData());
+    QString shownBytes = FormatTraceBytes(frame.protocol, bytes, static_cast<int>(frame.bytes.size())).trimmed();
+    if (frame.dataHidden)
+        shownBytes += QStringLiteral(" <hidden>");
     return joinColumns(QDateTime::fromMSecsSinceEpoch(frame.time).toString(QStringLiteral("HH:mm:ss.zzz")),
                        frame.request ? QStringLiteral("TX") : QStringLiteral("RX"), number(frame.slave),
-                       number(function), resultText(frame),
-                       FormatTraceBytes(frame.protocol, bytes, static_cast<int>(frame.bytes.size())).trimmed());
+                       number(function), resultText(frame), shownBytes);
 }
 
 QString BusMonitorLog::resultText(const LinkFrame& frame) {

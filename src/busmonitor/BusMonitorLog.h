@@ -2,6 +2,7 @@
 
 #include "LinkFrameObserver.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -29,8 +30,14 @@ public:
     // capacity is brought into MinimumCapacity..MaximumCapacity.
     explicit BusMonitorLog(int capacity = DefaultCapacity);
 
+    // Keeps frame, and counts it; the data of a frame that carries a hidden register's value are left out of it.
     void add(const LinkFrame& frame);
     void clear();
+
+    // Registers whose values the monitor keeps out of its lines and files, unless revealed: the instrument's
+    // password, which the operator shows on request only. A frame keeps its data when it passed while revealed.
+    void setHiddenRegisters(QList<int> registers) { m_hiddenRegisters = std::move(registers); }
+    void setHiddenRevealed(bool revealed) { m_hiddenRevealed = revealed; }
 
     int capacity() const { return m_capacity; }
     const std::deque<LinkFrame>& frames() const { return m_frames; }
@@ -43,13 +50,19 @@ public:
 
     // The column header of the lines.
     static QString headerText();
-    // One frame as a line: local time with milliseconds, direction, slave, function, result, bytes.
+    // One frame as a line: local time with milliseconds, direction, slave, function, result, bytes (and "<hidden>"
+    // where its data were left out).
     static QString lineText(const LinkFrame& frame);
     // "ok", "exception 2", "time-out", "checksum error", ...; empty for a request that went out.
     static QString resultText(const LinkFrame& frame);
 
 private:
+    // frame with its bytes cut before the data when the data carry a hidden register's value.
+    LinkFrame kept(const LinkFrame& frame) const;
+
     int m_capacity;
     std::deque<LinkFrame> m_frames;
     Counters m_counters;
+    QList<int> m_hiddenRegisters{};
+    bool m_hiddenRevealed = false;
 };

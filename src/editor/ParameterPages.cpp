@@ -229,9 +229,10 @@ void ParameterPages::buildControls() {
     reveal->setCheckable(true);
     reveal->setToolTip(QStringLiteral("Show or hide the password"));
     static_cast<QHBoxLayout*>(password->parentWidget()->layout())->insertWidget(1, reveal);
-    connect(reveal, &QToolButton::toggled, this, [password, reveal](bool shown) {
+    connect(reveal, &QToolButton::toggled, this, [this, password, reveal](bool shown) {
         password->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
         reveal->setText(shown ? QStringLiteral("Hide") : QStringLiteral("Show"));
+        emit passwordRevealToggled(shown);
     });
 }
 

@@ -68,6 +68,8 @@ public:
 signals:
     // The operation-status text (status-bar panel 1) changed.
     void statusTextChanged(const QString& text);
+    // The operator showed (true) or hid the password on the Others page.
+    void passwordRevealToggled(bool revealed);
 
 private:
     struct UnitBox {

@@ -197,6 +197,8 @@ void TModbus::SetModThread(TModThread* thread) {
 void TModbus::ShowBusMonitor() {
     if (!m_busMonitor) {
         m_busMonitor = new TBusMonitorForm(m_thread, m_dialogs, m_busMonitorCapacity, this);
+        m_busMonitor->setHiddenRegisters(m_busMonitorHiddenRegisters);
+        m_busMonitor->setHiddenRevealed(m_busMonitorHiddenRevealed);
         // Closed, it is destroyed and stops watching the link.
         m_busMonitor->setAttribute(Qt::WA_DeleteOnClose);
     }
@@ -207,6 +209,18 @@ void TModbus::ShowBusMonitor() {
 
 TBusMonitorForm* TModbus::BusMonitor() const {
     return m_busMonitor;
+}
+
+void TModbus::SetBusMonitorHiddenRegisters(const QList<int>& registers) {
+    m_busMonitorHiddenRegisters = registers;
+    if (m_busMonitor)
+        m_busMonitor->setHiddenRegisters(registers);
+}
+
+void TModbus::SetBusMonitorHiddenRevealed(bool revealed) {
+    m_busMonitorHiddenRevealed = revealed;
+    if (m_busMonitor)
+        m_busMonitor->setHiddenRevealed(revealed);
 }
 
 void TModbus::ModbusSetupClick() {

@@ -96,6 +96,10 @@ public:
     TBusMonitorForm* BusMonitor() const;
     // How many frames a monitor opened from now on keeps (the settings file's choice).
     void SetBusMonitorCapacity(int frames) { m_busMonitorCapacity = frames; }
+    // The registers whose data the monitor hides, and whether the operator has revealed them; for the open monitor
+    // and every one opened later.
+    void SetBusMonitorHiddenRegisters(const QList<int>& registers);
+    void SetBusMonitorHiddenRevealed(bool revealed);
     // Copies the thread's status into the panels.
     void UpdateStatusBar();
     // Paints the lamp of panel into rect and makes its colour the bar's brush colour.
@@ -140,6 +144,8 @@ private:
     QMenu* m_popupMenu = nullptr;
     QPointer<TBusMonitorForm> m_busMonitor;
     int m_busMonitorCapacity = BusMonitorLog::DefaultCapacity;
+    QList<int> m_busMonitorHiddenRegisters{};
+    bool m_busMonitorHiddenRevealed = false;
     QList<ModbusBarPanel> m_panels{};
     QColor m_brushColour{};
 };

@@ -42,6 +42,11 @@ struct LinkFrame {
     LinkFrameResult result = LinkFrameResult::Sent;
     LastResultCode lastResult = lrSuccess;
     std::uint32_t exceptionCode = 0;
+    // The holding registers of the transaction (a reply names none of its own): the first, and how many.
+    int firstRegister = -1;
+    int registerCount = 0;
+    // Set by a watcher that keeps the register data out of bytes: they end before the data.
+    bool dataHidden = false;
 };
 
 // Watches the frames of the link's transactions, for a bus monitor. The link calls it on the UI thread, in the order

@@ -236,6 +236,9 @@ private:
     QObject* m_owner = nullptr;
     TraceMemo* m_memo = nullptr;
     LinkFrameObserver* m_frameObserver = nullptr;
+    // The registers of the running transaction, for the frames reported.
+    int m_frameFirstRegister = -1;
+    int m_frameRegisterCount = 0;
 
     SerialTimeouts m_timeouts{};
     SerialTimeouts m_savedTimeouts{};

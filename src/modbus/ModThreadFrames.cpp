@@ -36,7 +36,9 @@ void TModThread::reportRequest(std::uint8_t protocol, int slave, int function, c
                                          .slave = slave,
                                          .function = function,
                                          .bytes = QByteArray(reinterpret_cast<const char*>(frame), length),
-                                         .result = sent ? LinkFrameResult::Sent : LinkFrameResult::NotSent});
+                                         .result = sent ? LinkFrameResult::Sent : LinkFrameResult::NotSent,
+                                         .firstRegister = m_frameFirstRegister,
+                                         .registerCount = m_frameRegisterCount});
 }
 
 void TModThread::reportAttemptEnd(std::uint8_t protocol, int slave, int function, LinkFrameResult result) {
@@ -49,7 +51,9 @@ void TModThread::reportAttemptEnd(std::uint8_t protocol, int slave, int function
                                          .slave = slave,
                                          .function = function,
                                          .result = result,
-                                         .lastResult = result == LinkFrameResult::TimeOut ? lrTimedOut : lrAborted});
+                                         .lastResult = result == LinkFrameResult::TimeOut ? lrTimedOut : lrAborted,
+                                         .firstRegister = m_frameFirstRegister,
+                                         .registerCount = m_frameRegisterCount});
 }
 
 void TModThread::reportReply(std::uint8_t protocol, const QByteArray& reply, int validation, int decodedLength,
@@ -68,5 +72,7 @@ void TModThread::reportReply(std::uint8_t protocol, const QByteArray& reply, int
                                          .bytes = reply,
                                          .result = result,
                                          .lastResult = check,
-                                         .exceptionCode = result == LinkFrameResult::Exception ? exceptionCode : 0});
+                                         .exceptionCode = result == LinkFrameResult::Exception ? exceptionCode : 0,
+                                         .firstRegister = m_frameFirstRegister,
+                                         .registerCount = m_frameRegisterCount});
 }

@@ -89,6 +89,9 @@ int TModThread::transaction(bool write, const std::uint8_t* writeData, std::uint
     m_inTransaction = true;
     m_abortRequested = false;
     m_replyProtocol = protocol;
+    m_frameFirstRegister = reg;
+    // Registers are two bytes each; an odd count is padded to a whole register.
+    m_frameRegisterCount = (byteCount + 1) / 2;
     const int result = attemptLoop(write, readBuffer, slave, reg, byteCount, protocol, tn700, frame, frameLength);
     m_inTransaction = false;
     m_abortRequested = false;

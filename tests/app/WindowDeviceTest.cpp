@@ -1,7 +1,9 @@
 // The device operations driving the real window: the same read as the headless tests fills the parameter pages.
 
+#include "BusMonitorForm.h"
 #include "DarizForm.h"
 #include "DeviceOperations.h"
+#include "ModbusComponent.h"
 #include "ParameterPages.h"
 #include "ScriptedOperatorDialogs.h"
 #include "Simulator.h"
@@ -14,6 +16,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 class WindowDeviceTest : public QObject {
@@ -25,11 +28,13 @@ private slots:
     void connectAndReadFillThePages();
     void closingDuringAReadWaitsForItsEnd();
     void calibrateAndWriteFromTheWindow();
+    void theBusMonitorShowsThePasswordOnlyWhileThePageShowsIt();
 
 private:
     // The window on a settings file whose COM1 is the simulator's pseudo-terminal.
     std::unique_ptr<TDarizForm> openForm();
     void expectConnectAndRead();
+    void expectReadOutAllValues();
 
     QTemporaryDir m_folder;
     ScriptedOperatorDialogs m_dialogs;
@@ -61,6 +66,10 @@ void WindowDeviceTest::expectConnectAndRead() {
                        .icon = DialogIcon::Information,
                        .buttons = DialogButton::Yes | DialogButton::No},
         DialogButton::Yes);
+    expectReadOutAllValues();
+}
+
+void WindowDeviceTest::expectReadOutAllValues() {
     m_dialogs.expectMessage(MessageRequest{.text = QStringLiteral("Read out all values correctly."),
                                            .caption = QStringLiteral("Read Device"),
                                            .icon = DialogIcon::Information,
@@ -143,6 +152,33 @@ void WindowDeviceTest::calibrateAndWriteFromTheWindow() {
     QVERIFY(calibration->text().isEmpty());
     QCOMPARE(form->PageControl1->currentWidget()->objectName(), QStringLiteral("RuntimeSheet"));
     QVERIFY(form->isEnabled());
+}
+
+void WindowDeviceTest::theBusMonitorShowsThePasswordOnlyWhileThePageShowsIt() {
+    const std::unique_ptr<TDarizForm> form = openForm();
+    form->Modbus1->ShowBusMonitor();
+    const TBusMonitorForm* monitor = form->Modbus1->BusMonitor();
+    QVERIFY(monitor);
+    // The reply to the latest read of the password (register 168); the instrument's is 7315, 1C 93.
+    const auto passwordReply = [monitor] {
+        QString line;
+        for (const LinkFrame& frame : monitor->log().frames()) {
+            if (!frame.request && frame.function == 3 && frame.firstRegister == 168)
+                line = BusMonitorLog::lineText(frame);
+        }
+        return line;
+    };
+    expectConnectAndRead();
+    form->ConnectButton->click();
+    QVERIFY2(passwordReply().endsWith(QStringLiteral("01 03 02 <hidden>")), qPrintable(passwordReply()));
+    QVERIFY(!monitor->shownLines().join(u'\n').contains(QStringLiteral("1C 93")));
+
+    auto* reveal = form->findChild<QToolButton*>(QStringLiteral("OthersPasswordRevealButton"));
+    QVERIFY(reveal);
+    reveal->click();
+    expectReadOutAllValues();
+    form->DownloadButton->click();
+    QVERIFY2(passwordReply().contains(QStringLiteral("01 03 02 1C 93 ")), qPrintable(passwordReply()));
 }
 
 QTEST_MAIN(WindowDeviceTest)

@@ -23,6 +23,8 @@ constexpr std::uint16_t SerialNumberRegister = 2;
 constexpr std::uint16_t ExceptionRegister = 34;
 constexpr std::uint16_t SilentRegister = 160;
 constexpr std::uint16_t DamagedOnceRegister = 165;
+// The instrument's password, which the monitor hides unless the operator revealed it.
+constexpr std::uint16_t PasswordRegister = 168;
 
 sim::FaultRule fault(sim::FaultKind kind, std::uint16_t reg, int count, int code = 4) {
     sim::FaultRule rule;
@@ -55,6 +57,7 @@ private slots:
     void capacityFromTheSettingsFile_data();
     void capacityFromTheSettingsFile();
     void aClosedMonitorLeavesTheLinkAlone();
+    void thePasswordsDataIsHiddenUnlessRevealed();
 
 private:
     bool read(std::uint16_t reg, std::uint8_t bytes = 2);
@@ -253,6 +256,62 @@ void BusMonitorFormTest::aClosedMonitorLeavesTheLinkAlone() {
     QCOMPARE(other.frameObserver(), m_form.get());
     m_form->setThread(m_link.get());
     QCOMPARE(other.frameObserver(), nullptr);
+}
+
+void BusMonitorFormTest::thePasswordsDataIsHiddenUnlessRevealed() {
+    m_form->setHiddenRegisters({PasswordRegister});
+    const std::uint8_t password[2] = {0xD5, 0x12}; // 4821, least significant byte first
+    QCOMPARE(m_link->WriteRegisters(password, 1, PasswordRegister, 2), LinkSuccess);
+    QVERIFY(read(PasswordRegister));
+    QVERIFY(read(SerialNumberRegister));
+
+    // The bytes of a frame that carries the password end where its data would begin; the others show whole.
+    const struct {
+        const char* columns;
+        const char* bytes;
+        bool hidden;
+    } expected[] = {
+        {"TX 1 16", "01 10 00 A8 00 01 02 <hidden>", true},
+        {"RX 1 16 ok", "01 10 00 A8 00 01 ", false},
+        {"TX 1 3", "01 03 00 A8 00 01 ", false},
+        {"RX 1 3 ok", "01 03 02 <hidden>", true},
+        {"TX 1 3", "01 03 00 02 00 01 ", false},
+        {"RX 1 3 ok", "01 03 02 D6 87 ", false},
+    };
+    const QStringList lines = m_form->shownLines();
+    QCOMPARE(lines.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const QString line = lines.at(static_cast<qsizetype>(i));
+        const QString bytes = line.mid(50);
+        QCOMPARE(columns(line), QString::fromLatin1(expected[i].columns));
+        QVERIFY2(expected[i].hidden ? bytes == QLatin1String(expected[i].bytes)
+                                    : bytes.startsWith(QLatin1String(expected[i].bytes)) && !bytes.contains(u'<'),
+                 qPrintable(line));
+    }
+    const QString path = m_folder.filePath(QStringLiteral("monitor.txt"));
+    m_dialogs.expectFileDialog(FileDialogRequest{.kind = FileDialogKind::Save,
+                                                 .title = QStringLiteral("Save bus monitor"),
+                                                 .filter = QStringLiteral("Text (*.txt)|*.txt|All files (*.*)|*.*"),
+                                                 .defaultExtension = QStringLiteral("txt"),
+                                                 .initialName = QStringLiteral("BusMonitor20261213-090000.txt"),
+                                                 .confirmOverwrite = true},
+                               FileDialogAnswer{.accepted = true, .path = path});
+    m_form->setClock([] { return QDateTime(QDate(2026, 12, 13), QTime(9, 0)); });
+    m_form->SaveButton->click();
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray savedText = saved.readAll();
+    QVERIFY2(savedText.contains("01 03 02 <hidden>") && !savedText.contains("12 D5"), savedText.constData());
+
+    // Revealed, the frames that pass from now on show the password; those that passed before stay hidden.
+    m_form->setHiddenRevealed(true);
+    QVERIFY(read(PasswordRegister));
+    QVERIFY2(m_form->shownLines().last().contains(QStringLiteral("01 03 02 12 D5 ")),
+             qPrintable(m_form->shownLines().last()));
+    QVERIFY(!m_form->shownLines().mid(0, 6).join(u'\n').contains(QStringLiteral("12 D5")));
+    m_form->setHiddenRevealed(false);
+    QVERIFY(read(PasswordRegister));
+    QVERIFY(m_form->shownLines().last().endsWith(QStringLiteral("01 03 02 <hidden>")));
 }
 
 QTEST_MAIN(BusMonitorFormTest)

@@ -143,6 +143,54 @@ TEST(BusMonitorLog, linesShowTimeDirectionSlaveFunctionResultAndBytes) {
     EXPECT_EQ(BusMonitorLog::lineText(garbage).toStdString(), "09:00:00.040  RX       -    -  framing error      FF");
 }
 
+// Register 168 is hidden: a frame of a transaction that includes it keeps no data, whatever else it reads or writes.
+TEST(BusMonitorLog, keepsTheDataOfAHiddenRegisterOutOfItsFrames) {
+    const auto frame = [](bool request, int function, int first, int count, const QByteArray& bytes,
+                          std::uint8_t protocol = ModbusProtocolRtu) {
+        return LinkFrame{.request = request,
+                         .protocol = protocol,
+                         .slave = 1,
+                         .function = function,
+                         .bytes = bytes,
+                         .result = request ? LinkFrameResult::Sent : LinkFrameResult::Ok,
+                         .firstRegister = first,
+                         .registerCount = count};
+    };
+    const struct {
+        const char* name;
+        LinkFrame frame;
+        const char* bytes;
+    } cases[] = {
+        {"write request", frame(true, 16, 168, 1, QByteArray::fromHex("011000a800010212d5ffff")),
+         "01 10 00 A8 00 01 02 <hidden>"},
+        {"read reply", frame(false, 3, 168, 1, QByteArray::fromHex("01030212d5ffff")), "01 03 02 <hidden>"},
+        {"read reply over several registers",
+         frame(false, 3, 166, 4, QByteArray::fromHex("0103080000000012d50000ffff")), "01 03 08 <hidden>"},
+        {"ASCII write request",
+         frame(true, 16, 168, 1, QByteArrayLiteral(":011000A800010212D5FF\r\n"), ModbusProtocolAscii),
+         ": 01 10 00 A8 00 01 02 <hidden>"},
+        {"unreadable reply", frame(false, -1, 168, 1, QByteArray::fromHex("01030212d5")), "01 03 02 <hidden>"},
+        {"read request", frame(true, 3, 168, 1, QByteArray::fromHex("010300a80001ffff")), "01 03 00 A8 00 01 FF FF"},
+        {"write reply", frame(false, 16, 168, 1, QByteArray::fromHex("011000a80001ffff")), "01 10 00 A8 00 01 FF FF"},
+        {"exception reply", frame(false, 0x83, 168, 1, QByteArray::fromHex("018302ffff")), "01 83 02 FF FF"},
+        {"another register", frame(false, 3, 170, 2, QByteArray::fromHex("01030400001234ffff")),
+         "01 03 04 00 00 12 34 FF FF"},
+        {"the register before", frame(false, 3, 167, 1, QByteArray::fromHex("01030212d5ffff")), "01 03 02 12 D5 FF FF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BusMonitorLog log;
+        log.setHiddenRegisters({168});
+        log.add(c.frame);
+        EXPECT_TRUE(BusMonitorLog::lineText(log.frames().back()).endsWith(QLatin1String(c.bytes)))
+            << BusMonitorLog::lineText(log.frames().back()).toStdString();
+        // Revealed, every frame keeps its bytes.
+        log.setHiddenRevealed(true);
+        log.add(c.frame);
+        EXPECT_EQ(log.frames().back().bytes, c.frame.bytes);
+    }
+}
+
 TEST(BusMonitorLog, textForAFileHasTheHeaderTheFramesAndTheCounters) {
     BusMonitorLog log;
     LinkFrame sent = request(1);
