@@ -54,10 +54,12 @@ void ParameterPages::ApplyConversionToUnitBox(UnitBox& unitBox, int mode) {
     }
     if (!selectionLost)
         return;
-    // The category's default unit; checking it moves the hidden group along.
+    // The category's default unit; checking it moves the hidden group along. Whether it may be checked is the
+    // button's own state set above: isEnabled would also say no while the window is disabled, as it is during a
+    // read, which then left the group at a unit of another category.
     for (qsizetype i = 0; i < unitBox.buttons.size(); ++i) {
         if (unitBox.tags[i] / 100 == mode + 100) {
-            if (unitBox.buttons[i]->isEnabled())
+            if (ParameterRules::unitAllowed(unitBox.tags[i], mode))
                 unitBox.buttons[i]->setChecked(true);
             return;
         }

@@ -1,9 +1,12 @@
 // The device operations driving the real window: the same read as the headless tests fills the parameter pages.
 
+#include "../cli/CliRun.h"
 #include "BusMonitorForm.h"
+#include "ConfigurationFiles.h"
 #include "DarizForm.h"
 #include "DeviceOperations.h"
 #include "ModbusComponent.h"
+#include "ParameterCatalogue.h"
 #include "ParameterPages.h"
 #include "ScriptedOperatorDialogs.h"
 #include "Simulator.h"
@@ -29,11 +32,13 @@ private slots:
     void closingDuringAReadWaitsForItsEnd();
     void calibrateAndWriteFromTheWindow();
     void theBusMonitorShowsThePasswordOnlyWhileThePageShowsIt();
+    void failedItemsPassedOverHoldWhatTheCommandLineReadSaves();
 
 private:
     // The window on a settings file whose COM1 is the simulator's pseudo-terminal.
     std::unique_ptr<TDarizForm> openForm();
-    void expectConnectAndRead();
+    // "Connect device" and the read it offers, whose items of the controls in passedOver fail and are passed over.
+    void expectConnectAndRead(const QStringList& passedOver = {});
     void expectReadOutAllValues();
 
     QTemporaryDir m_folder;
@@ -58,7 +63,7 @@ std::unique_ptr<TDarizForm> WindowDeviceTest::openForm() {
     return windowOnSimulator(m_dialogs, m_folder, *m_simulator);
 }
 
-void WindowDeviceTest::expectConnectAndRead() {
+void WindowDeviceTest::expectConnectAndRead(const QStringList& passedOver) {
     m_dialogs.expectMessage(
         MessageRequest{.text = QStringLiteral("Found a device!\r\n\r\nSerialnumber:\t0001234\r\nModel:\t\tR412-A-LP\r\n"
                                               "Version:\t\t03:01:05\r\n\r\nRead current configuration from device?"),
@@ -66,6 +71,15 @@ void WindowDeviceTest::expectConnectAndRead() {
                        .icon = DialogIcon::Information,
                        .buttons = DialogButton::Yes | DialogButton::No},
         DialogButton::Yes);
+    for (const QString& control : passedOver)
+        m_dialogs.expectMessage(MessageRequest{.text = QStringLiteral("Unable to read %1 from device. Do you wish to "
+                                                                      "continue the operation?\nErrorcode: 2, Illegal "
+                                                                      "data address")
+                                                           .arg(ParameterCatalogue::find(control)->readLabel),
+                                               .caption = QStringLiteral("Communication error"),
+                                               .icon = DialogIcon::Error,
+                                               .buttons = DialogButton::Yes | DialogButton::No},
+                                DialogButton::Yes);
     expectReadOutAllValues();
 }
 
@@ -179,6 +193,57 @@ void WindowDeviceTest::theBusMonitorShowsThePasswordOnlyWhileThePageShowsIt() {
     expectReadOutAllValues();
     form->DownloadButton->click();
     QVERIFY2(passwordReply().contains(QStringLiteral("01 03 02 1C 93 ")), qPrintable(passwordReply()));
+}
+
+// The window's read and duzozar-cli's read-config --on-error continue put the same values in for the same failed
+// items: 0, then what the pages make of it (a unit outside the unit type's category becomes its default, a filter of
+// 0 becomes 1), and save the same file.
+void WindowDeviceTest::failedItemsPassedOverHoldWhatTheCommandLineReadSaves() {
+    // The window writes its reports to the current folder.
+    const QString previousFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_folder.path()));
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(previousFolder); });
+    const QStringList failing{QStringLiteral("TotalUnitGroup"), QStringLiteral("TotalDecimalsGroup"),
+                              QStringLiteral("FlowrateUnitGroup"), QStringLiteral("AnalogFilterEdit"),
+                              QStringLiteral("DataLogDaily1")};
+    for (const QString& control : failing) {
+        sim::FaultRule refused;
+        refused.kind = sim::FaultKind::Exception;
+        refused.function = 3;
+        refused.reg = static_cast<std::uint16_t>(ParameterCatalogue::find(control)->registerAddress);
+        refused.code = 2;
+        refused.count = 0;
+        m_simulator->addFault(refused);
+    }
+    std::unique_ptr<TDarizForm> form = openForm();
+    expectConnectAndRead(failing);
+    form->ConnectButton->click();
+    // "No unit" is no volume unit: the unit type "Auto volume" puts its default "L" in its place.
+    QCOMPARE(form->parameterPages().optionIndex(QStringLiteral("TotalUnitGroup")), 1);
+    QCOMPARE(form->parameterPages().optionIndex(QStringLiteral("TotalDecimalsGroup")), 0);
+    const QString windowFile = m_folder.filePath(QStringLiteral("window.qcf"));
+    QVERIFY(
+        form->configurationFiles().WriteParameterFile(windowFile, form->DefaultConfigName, QStringLiteral("="), false));
+    // The window holds the port for itself until it is gone.
+    form.reset();
+
+    const QString cliFile = m_folder.filePath(QStringLiteral("cli.qcf"));
+    QFile settings(m_folder.filePath(QStringLiteral("cli.ini")));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.close();
+    const CliRun cli =
+        runCli({QStringLiteral("read-config"), cliFile, QStringLiteral("--on-error"), QStringLiteral("continue"),
+                QStringLiteral("--port"), m_simulator->portPath(), QStringLiteral("--settings"), settings.fileName(),
+                QStringLiteral("--defaults"), m_folder.path(), QStringLiteral("--tries"), QStringLiteral("1")},
+               m_folder.path());
+    QVERIFY2(cli.exitCode == 2, qPrintable(cli.errors));
+    const auto fromModel = [](const QString& path) {
+        QFile file(path);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return bytes.mid(bytes.indexOf("[MODEL]"));
+    };
+    QVERIFY(fromModel(windowFile).contains("\r\n[TOTAL]\r\nUNIT           =1\r\nDECIMALS       =0\r\n"));
+    QCOMPARE(fromModel(cliFile), fromModel(windowFile));
 }
 
 QTEST_MAIN(WindowDeviceTest)

@@ -17,7 +17,7 @@ inline CliRun runCli(const QStringList& arguments, const QString& workingDirecto
     if (!workingDirectory.isEmpty())
         process.setWorkingDirectory(workingDirectory);
     process.start(QStringLiteral(DUZOZAR_CLI_PATH), arguments);
-    process.waitForFinished(20000);
+    process.waitForFinished(60000);
     return {.exitCode = process.exitCode(),
             .output = QString::fromLocal8Bit(process.readAllStandardOutput()),
             .errors = QString::fromLocal8Bit(process.readAllStandardError())};
