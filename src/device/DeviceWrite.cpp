@@ -24,8 +24,6 @@ constexpr int kEntryBytes = 6;
 constexpr std::uint64_t kEntryFieldMask = 0xFFFFFF;
 // The error text of an item whose edit holds no decimal integer: it is not sent at all.
 const QString kNotANumber = QStringLiteral("not a number");
-// How the password stands in a report: the instrument's secret never goes to a file.
-const QString kMaskedPassword = QStringLiteral("****");
 // The speed list of the instrument has "9600 HP" at 4, which the link runs at 9600; from 5 on both lists agree.
 constexpr int kSpeed9600Hp = 4;
 constexpr int kLinkSpeed9600 = 3;
@@ -134,7 +132,7 @@ WriteRun::ItemValue WriteRun::valueOf(const ParameterDef& def) {
         if (item.value)
             item.shown = QString::number(*item.value);
         if (def.encoding == RegisterEncoding::PasswordDigits)
-            item.shown = kMaskedPassword;
+            item.shown = ValueTexts::maskedPassword();
         return item;
     }
     case RegisterEncoding::TimeHhmm:

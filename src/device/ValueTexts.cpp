@@ -41,6 +41,10 @@ QString password(std::uint32_t value) {
     return lastDigits(value, 4);
 }
 
+QString maskedPassword() {
+    return QStringLiteral("****");
+}
+
 std::optional<QTime> timeFromHhmm(std::uint32_t value) {
     const QTime time(static_cast<int>(value / 100), static_cast<int>(value % 100));
     return time.isValid() ? std::optional<QTime>(time) : std::nullopt;

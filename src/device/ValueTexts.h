@@ -19,6 +19,9 @@ QString modelNameIdentified(std::uint32_t code, char variant);
 QString modelNameOthersPage(std::uint32_t code, char variant);
 // The password as four zero-padded digits.
 QString password(std::uint32_t value);
+// What stands for the password wherever it would be shown or written but the operator did not ask to see it:
+// reports, comparisons, request listings.
+QString maskedPassword();
 
 // Hours × 100 + minutes, and hours × 10000 + minutes × 100 + seconds; none when the value is no time of day.
 std::optional<QTime> timeFromHhmm(std::uint32_t value);

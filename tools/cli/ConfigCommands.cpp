@@ -6,8 +6,10 @@
 #include "CliOptions.h"
 #include "CliOutput.h"
 #include "CliSession.h"
+#include "ParameterCatalogue.h"
 #include "ProfileFile.h"
 #include "WriteOrder.h"
+#include "ValueTexts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -162,6 +164,16 @@ int guardedWrite(CliSession& session) {
     return code;
 }
 
+// A key line of a configuration file as the comparison shows it: a password masked, as the transfer reports mask it,
+// so that it never reaches a terminal or a log of the bench; no password (none was written) shows as none.
+QString shownKeyLine(const QString& line) {
+    static const QString passwordKey = ParameterCatalogue::find(QStringLiteral("OthersPasswordEdit"))->key;
+    const qsizetype equals = line.indexOf(u'=');
+    if (equals < 0 || line.left(equals).trimmed() != passwordKey || line.mid(equals + 1).trimmed().isEmpty())
+        return line.simplified();
+    return (line.left(equals + 1) + ValueTexts::maskedPassword()).simplified();
+}
+
 } // namespace
 
 int runReadConfig(CliSession& session, const CliOptions& options) {
@@ -224,10 +236,10 @@ int runWriteConfig(CliSession& session, const CliOptions& options) {
     for (qsizetype i = 0; i < std::max(expected.size(), actual.size()); ++i) {
         if (expected.value(i) == actual.value(i))
             continue;
-        differences.append(expected.value(i).simplified() + QStringLiteral(" | read back: ") +
-                           actual.value(i).simplified());
-        session.output.error(QStringLiteral("written %1, read back %2")
-                                 .arg(expected.value(i).simplified(), actual.value(i).simplified()));
+        const QString written = shownKeyLine(expected.value(i));
+        const QString read = shownKeyLine(actual.value(i));
+        differences.append(written + QStringLiteral(" | read back: ") + read);
+        session.output.error(QStringLiteral("written %1, read back %2").arg(written, read));
     }
     QJsonObject result = CliSteps::identity(session);
     result.insert(QStringLiteral("file"), options.file);

@@ -6,7 +6,9 @@
 #include "CliOutput.h"
 #include "CliSession.h"
 #include "ModThread.h"
+#include "ParameterCatalogue.h"
 #include "Simulator.h"
+#include "ValueTexts.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -26,7 +28,13 @@ int instrumentSpeedOf(int linkSpeed) {
     return linkSpeed;
 }
 
-QString registersText(const std::vector<std::uint16_t>& registers) {
+// The data of a request as hexadecimal words; a write that carries the password shows it masked, as the transfer
+// reports do.
+QString registersText(const sim::JournalEntry& entry) {
+    static const int passwordRegister = ParameterCatalogue::find(QStringLiteral("OthersPasswordEdit"))->registerAddress;
+    if (entry.function == 16 && entry.reg <= passwordRegister && passwordRegister < entry.reg + entry.count)
+        return ValueTexts::maskedPassword();
+    const std::vector<std::uint16_t>& registers = entry.data;
     QStringList words;
     for (const std::uint16_t word : registers)
         words << QStringLiteral("%1").arg(word, 4, 16, QLatin1Char('0')).toUpper();
@@ -94,14 +102,14 @@ int dryRunWrite(CliSession& real, const CliOptions& options) {
                                     {QStringLiteral("register"), entry.reg},
                                     {QStringLiteral("count"), entry.count},
                                     {QStringLiteral("address"), entry.address},
-                                    {QStringLiteral("data"), registersText(entry.data)}});
+                                    {QStringLiteral("data"), registersText(entry)}});
         if (!options.json)
             real.output.print(QStringLiteral("%1 address %2 register %3 count %4%5")
                                   .arg(write ? QStringLiteral("write") : QStringLiteral("read"))
                                   .arg(entry.address)
                                   .arg(entry.reg)
                                   .arg(entry.count)
-                                  .arg(write ? QStringLiteral(": ") + registersText(entry.data) : QString()));
+                                  .arg(write ? QStringLiteral(": ") + registersText(entry) : QString()));
     }
     if (options.json)
         real.output.printJson({{QStringLiteral("requests"), requests}});
