@@ -18,21 +18,16 @@
 
 namespace {
 
-// A configuration file is two or three kilobytes. Comments and foreign sections may make one larger, but no real
-// file comes near a mebibyte; anything beyond is not a configuration file, and looking up every key in it would
-// only cost time.
-constexpr qint64 kLargestFile = 1024 * 1024;
-
 // Only regular files are opened: a FIFO or a device would block or never end.
 std::optional<ProfileFile> loadProfile(const QString& path) {
     const QFileInfo info(path);
-    if (!info.isFile() || info.size() > kLargestFile)
+    if (!info.isFile() || info.size() > ParameterFiles::LargestFile)
         return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray bytes = file.read(kLargestFile + 1);
-    if (bytes.size() > kLargestFile)
+    const QByteArray bytes = file.read(ParameterFiles::LargestFile + 1);
+    if (bytes.size() > ParameterFiles::LargestFile)
         return std::nullopt;
     return ProfileFile::fromBytes(bytes);
 }

@@ -21,8 +21,8 @@ QString oneLine(QString text) {
 
 } // namespace
 
-bool ParameterFiles::WriteParameterFile(const QString& path, const QString& name, const QString& separator,
-                                        bool isDefault, QString* errorText) {
+ProfileTextWriter ParameterFiles::parameterFileText(const QString& name, const QString& separator,
+                                                    bool isDefault) const {
     ProfileTextWriter writer(separator);
     writer.addLine(QStringLiteral("Company name: ") + oneLine(m_state.CompanyName));
     writer.addLine(QStringLiteral("Device location: ") + oneLine(m_state.DeviceLocation));
@@ -61,8 +61,17 @@ bool ParameterFiles::WriteParameterFile(const QString& path, const QString& name
         }
     }
     writer.addLine();
+    return writer;
+}
+
+QByteArray ParameterFiles::parameterFileBytes(const QString& name, const QString& separator, bool isDefault) const {
+    return parameterFileText(name, separator, isDefault).toBytes();
+}
+
+bool ParameterFiles::WriteParameterFile(const QString& path, const QString& name, const QString& separator,
+                                        bool isDefault, QString* errorText) {
     // A default file is the program's own; a configuration file the operator chose is written in place when its
     // folder takes no new file.
-    return writer.save(path, errorText, m_environment.flush,
-                       isDefault ? LockedFolder::Refuse : LockedFolder::WriteInPlace);
+    return parameterFileText(name, separator, isDefault)
+        .save(path, errorText, m_environment.flush, isDefault ? LockedFolder::Refuse : LockedFolder::WriteInPlace);
 }

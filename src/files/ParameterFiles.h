@@ -65,6 +65,11 @@ public:
         StorageFlush flush{};
     };
 
+    // A configuration file is two or three kilobytes. Comments and foreign sections may make one larger, but no real
+    // file comes near a mebibyte; anything beyond is not a configuration file, and looking up every key in it would
+    // only cost time. Larger files are refused unread.
+    static constexpr qint64 LargestFile = 1024 * 1024;
+
     // Default files beside the program (user configuration folder as fallback), the system clock.
     static Environment standardEnvironment(const QString& settingsFilePath, std::function<QString()> versionText);
 
@@ -76,6 +81,8 @@ public:
     // was written completely; false when it could not be, with the system's reason in errorText when given.
     bool WriteParameterFile(const QString& path, const QString& name, const QString& separator, bool isDefault,
                             QString* errorText = nullptr);
+    // The bytes WriteParameterFile writes, for a file that goes elsewhere (standard output).
+    QByteArray parameterFileBytes(const QString& name, const QString& separator, bool isDefault) const;
     // Reads path into the configuration if its [MODEL] ID equals expectedName: factory values first, then every key
     // in file order. With isDefault the bus settings and the four identity texts get the default-file values
     // instead. LoadingValues is set while the values go in and is always cleared again. findings, when given,
@@ -96,6 +103,7 @@ public:
 
 private:
     QString factoryPassword() const;
+    ProfileTextWriter parameterFileText(const QString& name, const QString& separator, bool isDefault) const;
 
     TDarizState& m_state;
     ParameterStore& m_store;

@@ -36,7 +36,7 @@ const BadArguments badArguments[] = {
     {"read --port COM1 --register 2", "--bytes is required"},
     {"read write --port COM1 --register 2 --bytes 2", "read takes no file"},
     {"read --port COM0 --register 2 --bytes 2", "--port must be COM1..COM255"},
-    {"read --port ttyS0 --register 2 --bytes 2", "--port must be COM1..COM255"},
+    {"read --port COM256 --register 2 --bytes 2", "--port must be COM1..COM255"},
     {"read --port COM1 --register 65536 --bytes 2", "--register must be a number from 0 to 65535"},
     {"read --port COM1 --register 2 --bytes 255", "--bytes must be a number from 1 to 254"},
     {"read --port COM1 --register 2 --bytes 2 --value 5", "--value is only for write"},

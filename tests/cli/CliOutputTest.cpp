@@ -47,6 +47,48 @@ TEST(CliOutput, ProgressGoesToAnErrorTerminalOnlyAndIsClearedBeforeTheNextLine) 
     }
 }
 
+// With --json a run prints one object whatever its outcome; a failed one says why and with which exit code.
+TEST(CliOutput, AJsonRunEndsWithOneObjectThatCarriesTheFailure) {
+    const struct {
+        const char* name;
+        void (*run)(CliOutput&);
+        int exitCode;
+        QByteArray out;
+    } cases[] = {
+        {"result",
+         [](CliOutput& o) {
+             o.printJson({{QStringLiteral("address"), 7}});
+         },
+         0, "{\"address\":7}\n"},
+        {"result and errors",
+         [](CliOutput& o) {
+             o.printJson({{QStringLiteral("differences"), 2}});
+             o.error(QStringLiteral("written A =1, read back A =2"));
+             o.error(QStringLiteral("written B =1, read back B =2"));
+         },
+         2,
+         "{\"differences\":2,\"error\":\"written A =1, read back A =2\\nwritten B =1, read back B =2\","
+         "\"exitCode\":2}\n"},
+        {"only a message",
+         [](CliOutput& o) {
+             o.message(QStringLiteral("Connect Device: Found a device!"));
+             o.message(QStringLiteral("Restart: The device did not answer."));
+         },
+         2, "{\"error\":\"Restart: The device did not answer.\",\"exitCode\":2}\n"},
+        {"nothing said", [](CliOutput&) {}, 3, "{\"error\":\"a file cannot be read or written\",\"exitCode\":3}\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Collected collected;
+        CliOutput output = collecting(collected, false);
+        output.setJsonResult(true);
+        c.run(output);
+        EXPECT_TRUE(collected.out.isEmpty()) << "the object waits for the end of the run";
+        EXPECT_EQ(output.finish(c.exitCode), c.exitCode);
+        EXPECT_EQ(collected.out.toStdString(), c.out.toStdString());
+    }
+}
+
 TEST(CliOutput, ALongStepIsCutToOneTerminalLine) {
     Collected collected;
     CliOutput output = collecting(collected, true);

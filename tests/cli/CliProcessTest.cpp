@@ -1,8 +1,13 @@
-// duzozar-cli as a process of its own against the simulator process: the password it never shows.
+// duzozar-cli as a process of its own against the simulator process: where its files go (never over a FIFO or a
+// device, "-" for standard output), what a failed --json run prints, the password it never shows, and the files it
+// refuses unread.
 #include "CliRun.h"
 #include "SimulatorProcess.h"
+#include "SpecialFiles.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -55,6 +60,120 @@ protected:
     QTemporaryDir m_dir;
     SimulatorProcess m_simulator;
 };
+
+TEST_F(CliProcess, SavesOverRegularFilesOnlyAndToStandardOutputForDash) {
+    const QString fifo = path(QStringLiteral("pipe.txt"));
+    ASSERT_TRUE(makeFifo(fifo));
+    const QString linkToFifo = path(QStringLiteral("link.csv"));
+    ASSERT_TRUE(QFile::link(fifo, linkToFifo));
+    const QString device = harmlessCharacterDevice(m_dir.path());
+    const struct {
+        QStringList arguments;
+        QString target;
+        const char* kind;
+    } refused[] = {
+        {{QStringLiteral("read-config"), fifo}, fifo, "a FIFO (named pipe)"},
+        {{QStringLiteral("export"), fifo}, fifo, "a FIFO (named pipe)"},
+        {{QStringLiteral("log"), linkToFifo, QStringLiteral("--list"), QStringLiteral("Daily")},
+         linkToFifo,
+         "a FIFO (named pipe)"},
+        {{QStringLiteral("read-config"), device}, device, "a character device"},
+    };
+    for (const auto& c : refused) {
+        if (c.target.isEmpty())
+            continue;
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const mode_t type = fileType(c.target);
+        const CliRun result = run(c.arguments);
+        EXPECT_EQ(result.exitCode, 3);
+        EXPECT_TRUE(result.errors.endsWith(QStringLiteral("duzozar-cli: cannot write %1: Not a regular file but "
+                                                          "%2: a save replaces regular files "
+                                                          "only\n")
+                                               .arg(c.target, QLatin1String(c.kind))))
+            << result.errors.toStdString();
+        EXPECT_EQ(fileType(c.target), type);
+    }
+    EXPECT_TRUE(QFileInfo(linkToFifo).isSymLink());
+
+    const struct {
+        QStringList arguments;
+        QString begins;
+        QString holds;
+    } toOutput[] = {
+        {{QStringLiteral("read-config"), QStringLiteral("-")},
+         QStringLiteral("Company name: \r\n"),
+         QStringLiteral("\r\n[MODEL]\r\nID             =R412-A-LP_030105\r\n")},
+        {{QStringLiteral("export"), QStringLiteral("-")},
+         QStringLiteral("Company name: \r\n"),
+         QStringLiteral("\r\n[MODEL]\r\nID             \tR412-A-LP_030105\r\n")},
+        {{QStringLiteral("log"), QStringLiteral("-"), QStringLiteral("--list"), QStringLiteral("Daily")},
+         QStringLiteral("Readout of Daily for s/n 0001234"),
+         QStringLiteral("There are 5 records in this list.")},
+    };
+    for (const auto& c : toOutput) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const CliRun result = run(c.arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
+        EXPECT_TRUE(result.output.startsWith(c.begins) && result.output.contains(c.holds))
+            << result.output.toStdString();
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("-"))));
+    }
+    const QJsonObject json =
+        QJsonDocument::fromJson(
+            run({QStringLiteral("read-config"), QStringLiteral("-"), QStringLiteral("--json")}).output.toUtf8())
+            .object();
+    EXPECT_TRUE(json.value(QStringLiteral("text")).toString().contains(QStringLiteral("\r\nPULSES         =")));
+    EXPECT_EQ(json.value(QStringLiteral("serialNumber")).toString(), QStringLiteral("0001234"));
+}
+
+TEST_F(CliProcess, AFailedJsonRunPrintsItsErrorAndExitCode) {
+    const QString fifo = path(QStringLiteral("pipe.qcf"));
+    ASSERT_TRUE(makeFifo(fifo));
+    const QString big = path(QStringLiteral("big.qcf"));
+    ASSERT_TRUE(writeFile(big, QByteArray(1024 * 1024 + 1, 'x')));
+    const struct {
+        QStringList arguments;
+        QJsonObject expected;
+    } cases[] = {
+        {{QStringLiteral("identify"), QStringLiteral("--address"), QStringLiteral("9"), QStringLiteral("--timeout"),
+          QStringLiteral("100")},
+         {{QStringLiteral("error"), QStringLiteral("no instrument answered at bus address 9")},
+          {QStringLiteral("exitCode"), 2}}},
+        {{QStringLiteral("read-config"), fifo},
+         {{QStringLiteral("error"), QStringLiteral("cannot write %1: Not a regular file but a FIFO (named "
+                                                   "pipe): a save replaces regular files "
+                                                   "only")
+                                        .arg(fifo)},
+          {QStringLiteral("exitCode"), 3}}},
+        {{QStringLiteral("write-config"), big},
+         {{QStringLiteral("error"), QStringLiteral("cannot read %1: too large for a configuration file "
+                                                   "(1048577 bytes, at most 1048576)")
+                                        .arg(big)},
+          {QStringLiteral("exitCode"), 3}}},
+        {{QStringLiteral("identify"), QStringLiteral("--list"), QStringLiteral("Daily")},
+         {{QStringLiteral("error"), QStringLiteral("--list is not an option of identify")},
+          {QStringLiteral("exitCode"), 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const CliRun result = run(c.arguments + QStringList{QStringLiteral("--json")});
+        EXPECT_EQ(result.exitCode, c.expected.value(QStringLiteral("exitCode")).toInt());
+        EXPECT_EQ(QJsonDocument::fromJson(result.output.toUtf8()).object(), c.expected) << result.output.toStdString();
+    }
+
+    // A run that has a result and still fails carries both in its one object.
+    QByteArray tuned = fileBytes(golden());
+    tuned.replace("TUNEMIN        =0\r\n", "TUNEMIN        =5\r\n");
+    const QString file = path(QStringLiteral("tuned.qcf"));
+    ASSERT_TRUE(writeFile(file, tuned));
+    const CliRun written = run({QStringLiteral("write-config"), file, QStringLiteral("--json")});
+    EXPECT_EQ(written.exitCode, 2);
+    const QJsonObject object = QJsonDocument::fromJson(written.output.toUtf8()).object();
+    EXPECT_EQ(object.value(QStringLiteral("differences")).toInt(), 1) << written.output.toStdString();
+    EXPECT_EQ(object.value(QStringLiteral("error")).toString(),
+              QStringLiteral("written TUNEMIN =5, read back TUNEMIN =0"));
+    EXPECT_EQ(object.value(QStringLiteral("exitCode")).toInt(), 2);
+}
 
 TEST_F(CliProcess, ThePasswordIsMaskedInTheComparisonAndTheDryRun) {
     // A file that sets no password: the instrument keeps its own, 7315, which the read back finds.

@@ -84,6 +84,38 @@ TEST_F(CliSettings, IdentifiesTheInstrumentOnThePortOfTheSettingsFile) {
               "\n");
 }
 
+TEST_F(CliSettings, AValueOfTheFileNotTakenIsNamedUnlessAnOptionReplacesIt) {
+    startSimulator({QStringLiteral("--protocol"), QStringLiteral("ascii")});
+    const QString settings =
+        settingsFile(portsSection() + "[Modbus]\r\nPort=COM1\r\nProtocol=zzz\r\nTimeout=-7\r\nTries=0\r\n");
+    const QString warning = QStringLiteral("duzozar-cli: warning: the settings file %1: ").arg(settings);
+    const QString protocol = warning + QStringLiteral("Protocol=zzz is neither RTU nor ASCII; ASCII is used\n");
+    const QString timeout = warning + QStringLiteral("Timeout=-7 is not a number from 1 to 9999; 500 is used\n");
+    const QString tries = warning + QStringLiteral("Tries=0 is no setting of [Modbus] (Port, Protocol, Speed, "
+                                                   "Databits, Parity, Stopbits, Retries, TimeOut, RTUTimeOut, "
+                                                   "FastReplies) and is ignored\n");
+
+    const CliRun fromFile = runCli(serialNumberRead(settings));
+    EXPECT_EQ(fromFile.exitCode, 0) << fromFile.errors.toStdString();
+    EXPECT_EQ(fromFile.errors.toStdString(), (protocol + timeout + tries).toStdString());
+    EXPECT_EQ(fromFile.output.toStdString(), "Value: 1234567 (0x12D687)\nLast Result: Success\n");
+
+    const CliRun replaced =
+        runCli(serialNumberRead(settings) + QStringList{QStringLiteral("--protocol"), QStringLiteral("ascii"),
+                                                        QStringLiteral("--timeout"), QStringLiteral("300")});
+    EXPECT_EQ(replaced.exitCode, 0) << replaced.errors.toStdString();
+    EXPECT_EQ(replaced.errors.toStdString(), tries.toStdString());
+}
+
+TEST_F(CliSettings, APortPathIsTakenFromTheCurrentFolder) {
+    startSimulator();
+    const CliRun run =
+        runCli(serialNumberRead(settingsFile("")) + QStringList{QStringLiteral("--port"), QFileInfo(link()).fileName()},
+               m_dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.output.toStdString(), "Value: 1234567 (0x12D687)\nLast Result: Success\n");
+}
+
 TEST_F(CliSettings, RefusalsNameTheFileOrTheDevice) {
     const QString gone = m_dir.filePath(QStringLiteral("gone"));
     const struct {
@@ -99,7 +131,7 @@ TEST_F(CliSettings, RefusalsNameTheFileOrTheDevice) {
              .arg(m_dir.filePath(QStringLiteral("duzozar.ini")))},
         {serialNumberRead(settingsFile("[Ports]\r\nCOM1=" + QFile::encodeName(gone) + "\r\n[Modbus]\r\nPort=COM1\r\n",
                                        QStringLiteral("gone.ini"))),
-         2, QStringLiteral("duzozar-cli: cannot open COM1 (%1): No such device\n").arg(gone)},
+         2, QStringLiteral("duzozar-cli: cannot open COM1 (%1): No such file or directory\n").arg(gone)},
         {serialNumberRead(m_dir.path()), 1,
          QStringLiteral("duzozar-cli: cannot read the settings file %1: not a regular file\n").arg(m_dir.path())},
     };

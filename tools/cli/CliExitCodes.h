@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // The exit codes of duzozar-cli, as its --help lists them.
 namespace CliExit {
 
@@ -13,5 +15,25 @@ constexpr int FileProblem = 3;
 constexpr int OtherInstrument = 4;
 // A signal ended write-config after the item in progress: the instrument may hold a partial configuration.
 constexpr int Interrupted = 5;
+
+// What an exit code means, as --help words it.
+inline QString meaning(int code) {
+    switch (code) {
+    case Success:
+        return QStringLiteral("success");
+    case Usage:
+        return QStringLiteral("bad arguments or settings file");
+    case BusFailure:
+        return QStringLiteral("the port, the bus or the instrument failed");
+    case FileProblem:
+        return QStringLiteral("a file cannot be read or written or is not fit to be written");
+    case OtherInstrument:
+        return QStringLiteral("another instrument (or model) than expected");
+    case Interrupted:
+        return QStringLiteral("a signal interrupted write-config: the instrument may hold a partial configuration");
+    default:
+        return QStringLiteral("failed");
+    }
+}
 
 } // namespace CliExit

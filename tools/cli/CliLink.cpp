@@ -36,8 +36,14 @@ LinkPlan planLink(const LinkOptions& options) {
         plan.error = QStringLiteral("--port is required: the settings file %1 names no port").arg(plan.settingsPath);
         return plan;
     }
-    plan.line = PortSettings::read(settings.profile, PortSettings{});
+    QList<PortSettings::Warning> warnings;
+    plan.line = PortSettings::read(settings.profile, PortSettings{}, &warnings);
     options.applyTo(plan.line);
+    // A value the command line replaces does not matter to this run.
+    for (const PortSettings::Warning& warning : warnings) {
+        if (!options.overrides(warning.key))
+            plan.warnings << QStringLiteral("the settings file %1: %2").arg(plan.settingsPath, warning.text);
+    }
     if (options.port.isEmpty() && (plan.line.port < 1 || plan.line.port > ComPortMap::MaxComNumber)) {
         plan.error = QStringLiteral("--port is required: the settings file %1 names no port COM1..COM255")
                          .arg(plan.settingsPath);
@@ -53,9 +59,11 @@ LinkPlan planLink(const LinkOptions& options) {
     ComPortMap map;
     map.loadAssignments(settings.profile);
     plan.resolver = ComPortMap::resolverOf(map.resolve(scanSystemSerialPorts()));
-    // A mapping whose device is absent is named too: the technician sees which path he mapped.
-    const QString device = plan.resolver.table().contains(plan.comNumber) ? plan.resolver.devicePath(plan.comNumber)
-                                                                          : map.assignments().value(plan.comNumber);
+    // A mapping whose device is absent is tried all the same: opening it gives the system's own reason ("No such file
+    // or directory", a broken link), and the technician sees which path he mapped.
+    if (!plan.resolver.table().contains(plan.comNumber) && map.assignments().contains(plan.comNumber))
+        plan.resolver.setDevicePath(plan.comNumber, map.assignments().value(plan.comNumber));
+    const QString device = plan.resolver.devicePath(plan.comNumber);
     const QString name = QStringLiteral("COM%1").arg(plan.comNumber);
     plan.shownName = device.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, device);
     return plan;

@@ -4,6 +4,7 @@
 #include "SerialPortResolver.h"
 
 #include <QString>
+#include <QStringList>
 
 class TModThread;
 struct LinkOptions;
@@ -14,6 +15,8 @@ struct LinkPlan {
     QString error{};
     // The settings file the run reads: the window's, or the one given with --settings.
     QString settingsPath{};
+    // Values of the settings file that are not taken as they stand, each with the value used instead.
+    QStringList warnings{};
     PortSettings line{};
     int comNumber = 0;
     SerialPortResolver resolver{};

@@ -1,10 +1,13 @@
 #include "CliOptions.h"
 
+#include "CliExitCodes.h"
 #include "PortSettings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace {
@@ -46,9 +49,30 @@ const char* const description =
     "SIGINT, SIGTERM or SIGHUP during write-config ends the write after the item in progress, with a line in the\n"
     "report; a second one ends the program at once.\n"
     "\n"
-    "Exit codes: 0 success, 1 bad arguments or settings file, 2 the port, the bus or the instrument failed,\n"
-    "3 a file cannot be read or written or is not fit to be written, 4 another instrument (or model) than\n"
-    "expected, 5 a signal interrupted write-config: the instrument may hold a partial configuration.";
+    "The FILE \"-\" of read-config, export and log is standard output (an export there is tab-separated).\n"
+    "A FILE is written only where a regular file or nothing stands: a FIFO, a device or a folder is refused.\n"
+    "\n";
+
+// "Exit codes: 0 success, 1 ..." in lines of a terminal's width, from the meanings a failed --json run reports.
+QString exitCodesText() {
+    QStringList codes;
+    for (const int code : {CliExit::Success, CliExit::Usage, CliExit::BusFailure, CliExit::FileProblem,
+                           CliExit::OtherInstrument, CliExit::Interrupted})
+        codes << QStringLiteral("%1 %2").arg(code).arg(CliExit::meaning(code));
+    QString text = QStringLiteral("Exit codes:");
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        const QString item = codes[i] + (i + 1 < codes.size() ? QStringLiteral(",") : QStringLiteral("."));
+        if (text.size() - lineStart + 1 + item.size() > 110) {
+            lineStart = text.size() + 1;
+            text += u'\n';
+        } else {
+            text += u' ';
+        }
+        text += item;
+    }
+    return text;
+}
 
 struct OptionSpec {
     const char* name;
@@ -57,7 +81,9 @@ struct OptionSpec {
 };
 
 const OptionSpec optionSpecs[] = {
-    {"port", "COMn|/dev/path", "The serial port (default: the settings file's)."},
+    {"port", "COMn|PATH",
+     "The serial port: a COM number, or a device path, from the current folder unless it starts "
+     "with / (default: the settings file's)."},
     {"register", "R", "read, write: the first holding register, 0..65535."},
     {"bytes", "N", "read, write: how many bytes, 1..254 to read, 1..8 to write."},
     {"value", "V", "write: the value to write (decimal or 0x hexadecimal)."},
@@ -129,7 +155,8 @@ QString commandNames() {
 
 CliCommandLine refuse(const QCommandLineParser& parser, const QString& error) {
     return {.action = CliCommandLine::Action::Refuse,
-            .text = QStringLiteral("duzozar-cli: %1\n%2").arg(error, parser.helpText())};
+            .text = QStringLiteral("duzozar-cli: %1\n%2").arg(error, parser.helpText()),
+            .error = error};
 }
 
 std::optional<int> baudIndexOf(const QString& text) {
@@ -152,9 +179,28 @@ void LinkOptions::applyTo(PortSettings& settings) const {
     settings.fastReplies = settings.fastReplies || fast;
 }
 
-CliCommandLine parseCliCommandLine(const QStringList& arguments) {
+bool LinkOptions::overrides(const QString& key) const {
+    const QMap<QString, bool> given{
+        {QStringLiteral("port"), !port.isEmpty()},
+        {QStringLiteral("protocol"), rtu.has_value()},
+        {QStringLiteral("speed"), baudIndex.has_value()},
+        {QStringLiteral("databits"), dataBitsCode.has_value()},
+        {QStringLiteral("parity"), parityCode.has_value()},
+        {QStringLiteral("stopbits"), stopBitsCode.has_value()},
+        {QStringLiteral("retries"), tries.has_value()},
+        {QStringLiteral("timeout"), timeoutMs.has_value()},
+        {QStringLiteral("rtutimeout"), rtuTimeoutMs.has_value()},
+        // --fast only turns the mode on; without it the file's choice holds.
+        {QStringLiteral("fastreplies"), fast},
+    };
+    return given.value(key.toLower(), false);
+}
+
+namespace {
+
+CliCommandLine parseArguments(const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromLatin1(description));
+    parser.setApplicationDescription(QString::fromLatin1(description) + exitCodesText());
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("One of the commands above."));
     parser.addPositionalArgument(QStringLiteral("[FILE]"), QStringLiteral("The file of the command."));
     const QCommandLineOption help = parser.addHelpOption();
@@ -250,12 +296,16 @@ CliCommandLine parseCliCommandLine(const QStringList& arguments) {
         }
     }
     link.port = valueOf("port");
-    if (given("port") && !link.port.startsWith(QLatin1Char('/'))) {
-        bool ok = false;
-        const int com =
-            link.port.startsWith(QLatin1String("COM"), Qt::CaseInsensitive) ? link.port.mid(3).toInt(&ok) : 0;
-        if (!ok || com < 1 || com > 255)
+    if (given("port")) {
+        // COM and digits is a COM number; anything else a device path, a relative one from the current folder.
+        static const QRegularExpression comName(QStringLiteral("^COM([0-9]+)$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch com = comName.match(link.port);
+        const int number = com.hasMatch() ? com.captured(1).toInt() : 0;
+        if (link.port.isEmpty() || (com.hasMatch() && (number < 1 || number > 255)))
             return refuse(parser, QStringLiteral("--port must be COM1..COM255 or a device path"));
+        if (!com.hasMatch())
+            link.port = QFileInfo(link.port).absoluteFilePath();
     }
     if (registers) {
         if (!numeric("register", 0, 65535))
@@ -342,8 +392,8 @@ CliCommandLine parseCliCommandLine(const QStringList& arguments) {
         options.stopOnError = policy == QLatin1String("stop");
     }
     if (options.command == CliCommand::Export && !options.file.endsWith(QLatin1String(".txt")) &&
-        !options.file.endsWith(QLatin1String(".csv")))
-        return refuse(parser, QStringLiteral("export needs a file ending in .txt or .csv"));
+        !options.file.endsWith(QLatin1String(".csv")) && !options.fileIsStandardOutput())
+        return refuse(parser, QStringLiteral("export needs a file ending in .txt or .csv, or - for standard output"));
     if (options.command == CliCommand::Log && !given("list"))
         return refuse(parser, QStringLiteral("log needs --list"));
     if (given("addresses")) {
@@ -373,4 +423,14 @@ CliCommandLine parseCliCommandLine(const QStringList& arguments) {
         }
     }
     return {.action = CliCommandLine::Action::Run, .options = options};
+}
+
+} // namespace
+
+CliCommandLine parseCliCommandLine(const QStringList& arguments) {
+    CliCommandLine commandLine = parseArguments(arguments);
+    // A refused command line that asked for --json is answered in JSON too, whatever the parser made of the rest.
+    if (commandLine.action == CliCommandLine::Action::Refuse)
+        commandLine.options.json = arguments.contains(QStringLiteral("--json"));
+    return commandLine;
 }

@@ -48,6 +48,8 @@ struct LinkOptions {
 
     // The settings the run uses: those given here over those of the settings file.
     void applyTo(PortSettings& settings) const;
+    // Whether an option given here replaces the settings file's key (PortSettings::keyNames, any case).
+    bool overrides(const QString& key) const;
 };
 
 // The parsed command line.
@@ -62,6 +64,8 @@ struct CliOptions {
 
     // The file of read-config, write-config, export and log (empty for log: standard output).
     QString file{};
+    // "-" as the file of read-config, export or log: the result goes to standard output.
+    bool fileIsStandardOutput() const { return file == QLatin1String("-"); }
     // --json: results as one JSON object on standard output.
     bool json = false;
     // --on-error: a failed item ends the transfer (true) or is reported and passed over.
@@ -90,8 +94,11 @@ struct CliOptions {
 struct CliCommandLine {
     enum class Action { Run, Help, Version, Refuse };
     Action action = Action::Refuse;
+    // With Refuse only json is set: whether the refused command line asked for --json.
     CliOptions options{};
     QString text{};
+    // Refuse: the mistake alone.
+    QString error{};
 };
 
 // arguments include the program name, as QCoreApplication::arguments() gives them.

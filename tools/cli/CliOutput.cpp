@@ -1,5 +1,7 @@
 #include "CliOutput.h"
 
+#include "CliExitCodes.h"
+
 #include <QJsonDocument>
 #include <cstdio>
 #include <unistd.h>
@@ -36,16 +38,43 @@ void CliOutput::write(const QByteArray& bytes) {
 }
 
 void CliOutput::printJson(const QJsonObject& object) {
-    write(QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
+    if (m_jsonResult)
+        m_heldResult = object;
+    else
+        write(QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
 }
 
 void CliOutput::error(const QString& text) {
     message(QStringLiteral("duzozar-cli: ") + text);
+    m_errors << text;
+}
+
+void CliOutput::warning(const QString& text) {
+    endProgress();
+    m_err(QStringLiteral("duzozar-cli: warning: %1\n").arg(text).toLocal8Bit());
 }
 
 void CliOutput::message(const QString& text) {
     endProgress();
     m_err(text.toLocal8Bit() + '\n');
+    m_lastMessage = text;
+}
+
+int CliOutput::finish(int exitCode, const QString& error) {
+    if (!m_jsonResult || (exitCode == CliExit::Success && !m_heldResult))
+        return exitCode;
+    QJsonObject result = m_heldResult.value_or(QJsonObject());
+    if (exitCode != CliExit::Success) {
+        QString reason = m_errors.join(u'\n');
+        for (const QString& fallback : {error, m_lastMessage, CliExit::meaning(exitCode)}) {
+            if (reason.isEmpty())
+                reason = fallback;
+        }
+        result.insert(QStringLiteral("error"), reason);
+        result.insert(QStringLiteral("exitCode"), exitCode);
+    }
+    write(QJsonDocument(result).toJson(QJsonDocument::Compact) + '\n');
+    return exitCode;
 }
 
 void CliOutput::progress(const QString& text) {

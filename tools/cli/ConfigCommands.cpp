@@ -31,8 +31,9 @@ QStringList keyLines(const QString& path) {
 }
 
 // Reads the whole configuration and saves it with the separator: "=" for a configuration file, a tab or ";" for the
-// exports. With --on-error continue a read with failed items is saved too (they keep the model's default values and
-// are listed in the report), and the run still fails.
+// exports; the file "-" goes to standard output. With --on-error continue a read with failed items is saved too
+// (they hold what the window's read puts in for a failed item, and are listed in the report), and the run still
+// fails.
 int readAndSave(CliSession& session, const CliOptions& options, const QString& separator) {
     const int identified = CliSteps::identify(session);
     if (identified != CliExit::Success)
@@ -46,13 +47,24 @@ int readAndSave(CliSession& session, const CliOptions& options, const QString& s
     if (code == CliExit::OtherInstrument ||
         (code != CliExit::Success && (options.stopOnError || session.dialogs.itemFailures() == 0)))
         return code;
-    QString reason;
-    if (!session.files.WriteParameterFile(options.file, session.state.DefaultConfigName, separator, false, &reason)) {
-        session.output.error(QStringLiteral("cannot write %1: %2").arg(options.file, reason));
-        return CliExit::FileProblem;
-    }
     QJsonObject result = CliSteps::identity(session);
-    result.insert(QStringLiteral("file"), options.file);
+    if (options.fileIsStandardOutput()) {
+        const QByteArray bytes = session.files.parameterFileBytes(session.state.DefaultConfigName, separator, false);
+        // Without --json the file itself is the result; with it, the file's text goes into the object.
+        if (!options.json) {
+            session.output.write(bytes);
+            return code;
+        }
+        result.insert(QStringLiteral("text"), QString::fromLatin1(bytes));
+    } else {
+        QString reason;
+        if (!session.files.WriteParameterFile(options.file, session.state.DefaultConfigName, separator, false,
+                                              &reason)) {
+            session.output.error(QStringLiteral("cannot write %1: %2").arg(options.file, reason));
+            return CliExit::FileProblem;
+        }
+        result.insert(QStringLiteral("file"), options.file);
+    }
     result.insert(QStringLiteral("itemFailures"), session.dialogs.itemFailures());
     result.insert(QStringLiteral("report"), session.operations.lastReportPath());
     CliSteps::printResult(session, options, result,
@@ -74,6 +86,14 @@ int loadConfiguration(CliSession& session, const QString& path, QList<FileKeyFin
         return CliExit::FileProblem;
     }
     file.close();
+    // The file reader refuses it unread; its model line is not looked for either.
+    if (info.size() > ParameterFiles::LargestFile) {
+        session.output.error(QStringLiteral("cannot read %1: too large for a configuration file (%2 bytes, at most %3)")
+                                 .arg(path)
+                                 .arg(info.size())
+                                 .arg(ParameterFiles::LargestFile));
+        return CliExit::FileProblem;
+    }
     switch (session.files.ReadParameterFile(path, session.state.DefaultConfigName, false, &findings)) {
     case ParameterFileRead::Loaded:
         session.store.UpdateValues();

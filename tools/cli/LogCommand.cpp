@@ -1,4 +1,4 @@
-// log: one data-log list read as the log window reads it, its text to a file or standard output.
+// log: one data-log list read as the log window reads it, its text to a file or standard output (no file, or "-").
 #include "AtomicFileSave.h"
 #include "CliCommands.h"
 #include "CliExitCodes.h"
@@ -70,23 +70,24 @@ int runLog(CliSession& session, const CliOptions& options) {
     session.follow.SetTries(tries);
 
     const QByteArray bytes = LogReadoutTexts::fileBytes(text.text());
+    const QString file = options.fileIsStandardOutput() ? QString() : options.file;
     QString reason;
-    if (!options.file.isEmpty() && !saveFileAtomically(options.file, bytes, &reason)) {
-        session.output.error(QStringLiteral("cannot write %1: %2").arg(options.file, reason));
+    if (!file.isEmpty() && !saveFileAtomically(file, bytes, &reason)) {
+        session.output.error(QStringLiteral("cannot write %1: %2").arg(file, reason));
         return CliExit::FileProblem;
     }
     // Without a file the readout itself is the result; with --json it goes into the object.
-    if (options.file.isEmpty() && !options.json) {
+    if (file.isEmpty() && !options.json) {
         session.output.write(bytes);
     } else {
         QJsonObject result = CliSteps::identity(session);
         result.insert(QStringLiteral("list"), names[list]);
         result.insert(QStringLiteral("recordLines"), outcome.records);
         result.insert(QStringLiteral("retries"), outcome.errors);
-        if (options.file.isEmpty())
+        if (file.isEmpty())
             result.insert(QStringLiteral("text"), text.text());
         else
-            result.insert(QStringLiteral("file"), options.file);
+            result.insert(QStringLiteral("file"), file);
         CliSteps::printResult(
             session, options, result,
             {QStringLiteral("list"), QStringLiteral("recordLines"), QStringLiteral("retries"), QStringLiteral("file")});

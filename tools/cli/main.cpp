@@ -44,16 +44,20 @@ int main(int argc, char** argv) {
         output.write(commandLine.text.toLocal8Bit());
         return CliExit::Success;
     case CliCommandLine::Action::Refuse:
+        output.setJsonResult(commandLine.options.json);
         output.message(commandLine.text.chopped(commandLine.text.endsWith(u'\n') ? 1 : 0));
-        return CliExit::Usage;
+        return output.finish(CliExit::Usage, commandLine.error);
     case CliCommandLine::Action::Run:
         break;
     }
     const CliOptions& options = commandLine.options;
+    output.setJsonResult(options.json);
     const LinkPlan plan = planLink(options.link);
+    for (const QString& warning : plan.warnings)
+        output.warning(warning);
     if (!plan.error.isEmpty()) {
         output.error(plan.error);
-        return CliExit::Usage;
+        return output.finish(CliExit::Usage);
     }
 
     ConsoleDialogs dialogs([&output](const QString& text) { output.message(text); });
@@ -61,11 +65,11 @@ int main(int argc, char** argv) {
     QString error;
     if (!openLink(link, plan, error)) {
         output.error(error);
-        return CliExit::BusFailure;
+        return output.finish(CliExit::BusFailure);
     }
     const CliCommandFunction command = instrumentCommand(options.command);
     if (!command)
-        return runRegisterProbe(link, plan, options, output);
+        return output.finish(runRegisterProbe(link, plan, options, output));
     CliSession session(link, options.link.address, dialogs, output, standardEnvironment(options, plan.settingsPath));
-    return command(session, options);
+    return output.finish(command(session, options));
 }
