@@ -8,8 +8,8 @@
 #include "CliSession.h"
 #include "ParameterCatalogue.h"
 #include "ProfileFile.h"
-#include "WriteOrder.h"
 #include "ValueTexts.h"
+#include "WriteOrder.h"
 
 #include <QFile>
 #include <QFileInfo>
