@@ -80,7 +80,19 @@ void WindowDeviceTest::expectConnectAndRead(const QStringList& passedOver) {
                                                .icon = DialogIcon::Error,
                                                .buttons = DialogButton::Yes | DialogButton::No},
                                 DialogButton::Yes);
-    expectReadOutAllValues();
+    if (passedOver.isEmpty()) {
+        expectReadOutAllValues();
+        return;
+    }
+    // Items passed over end the read with a warning, not as a success.
+    m_dialogs.expectMessage(
+        MessageRequest{.text = QStringLiteral("Read out the other values; %1 items could not be read (see "
+                                              "ReadLog20150812-142530.txt).")
+                                   .arg(passedOver.size()),
+                       .caption = QStringLiteral("Read Device"),
+                       .icon = DialogIcon::Warning,
+                       .buttons = DialogButton::Ok},
+        DialogButton::Ok);
 }
 
 void WindowDeviceTest::expectReadOutAllValues() {

@@ -26,7 +26,7 @@ inline QString meaning(int code) {
     case BusFailure:
         return QStringLiteral("the port, the bus or the instrument failed");
     case FileProblem:
-        return QStringLiteral("a file cannot be read or written or is not fit to be written");
+        return QStringLiteral("a file cannot be read or written");
     case OtherInstrument:
         return QStringLiteral("another instrument (or model) than expected");
     case Interrupted:
