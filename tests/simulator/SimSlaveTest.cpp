@@ -512,6 +512,11 @@ TEST_F(SimSlaveTest, JournalKeepsTheOrderOfWritesAndTheirData) {
     entry.fault = QStringLiteral("delay");
     EXPECT_EQ(formatJournalEntry(entry), QStringLiteral("2026-12-12T22:30:01.123 answered addr=1 fn=16 reg=34 count=2 "
                                                         "data=0001,E240 reply=- exception=0 fault=delay"));
+    entry.silenceNs = 1823499;
+    entry.note = QStringLiteral("refused");
+    EXPECT_EQ(formatJournalEntry(entry),
+              QStringLiteral("2026-12-12T22:30:01.123 answered addr=1 fn=16 reg=34 count=2 data=0001,E240 reply=- "
+                             "exception=0 fault=delay silence=1823us note=\"refused\""));
 }
 
 } // namespace

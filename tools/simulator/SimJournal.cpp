@@ -43,6 +43,8 @@ QString formatJournalEntry(const JournalEntry& entry) {
                        .arg(words(entry.data), words(entry.reply))
                        .arg(entry.exception);
     line += QStringLiteral(" fault=%1").arg(entry.fault.isEmpty() ? QStringLiteral("-") : entry.fault);
+    if (entry.silenceNs)
+        line += QStringLiteral(" silence=%1us").arg(*entry.silenceNs / 1000);
     if (!entry.note.isEmpty())
         line += QStringLiteral(" note=\"%1\"").arg(entry.note);
     return line;

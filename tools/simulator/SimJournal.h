@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace sim {
@@ -32,10 +33,14 @@ struct JournalEntry {
     int exception{0};                   // exception code of the reply, 0 for a normal reply
     QString fault{};                    // fault kind applied, empty for none
     QString note{};                     // why a frame was ignored or refused
+    // The silence on the line from the last byte of the instrument's previous reply to this frame's first byte, in
+    // nanoseconds; none for a frame that no reply went before.
+    std::optional<std::int64_t> silenceNs{};
 };
 
 /// One line of the journal file:
 ///   2026-12-12T22:30:01.123 answered addr=1 fn=16 reg=34 count=2 data=000F,4240 reply=- exception=0 fault=-
+/// followed by silence=<microseconds>us where a reply went before the frame.
 QString formatJournalEntry(const JournalEntry& entry);
 
 /// Receives every journal entry, on the serving thread.

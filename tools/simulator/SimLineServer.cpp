@@ -207,6 +207,10 @@ bool LineServer::speedHeard(const LineSettings& line) {
 }
 
 void LineServer::handleFrame(const std::uint8_t* frame, int length, qint64 heardAtNs, const WireTime& wire) {
+    std::optional<qint64> silenceNs;
+    if (m_replyEndNs)
+        silenceNs = m_rxStartNs - *m_replyEndNs;
+    m_replyEndNs.reset();
     std::lock_guard lock(m_mutex);
     if (m_pending.active) {
         m_slave.noteIgnored(QStringLiteral("busy replying"));
@@ -216,7 +220,7 @@ void LineServer::handleFrame(const std::uint8_t* frame, int length, qint64 heard
         m_slave.noteIgnored(QStringLiteral("master at another line speed than %1 baud").arg(m_slave.line().baud()));
         return;
     }
-    std::optional<Outgoing> outgoing = m_slave.onFrame(frame, length);
+    std::optional<Outgoing> outgoing = m_slave.onFrame(frame, length, silenceNs);
     if (!outgoing)
         return;
     qint64 delayNs = NsPerMs * outgoing->delayMs;
@@ -272,6 +276,7 @@ bool LineServer::sendPending(qint64 now, const WireTime& wire, QString& error) {
             m_pending.nextAtNs += wire.characterNs;
         return true;
     }
+    m_replyEndNs = nowNs();
     std::lock_guard lock(m_mutex);
     m_pending.active = false;
     m_slave.afterReply(m_pending.effects);
@@ -331,6 +336,8 @@ bool LineServer::run(QString& error) {
             if (count > 0) {
                 if (m_rx.size() + static_cast<std::size_t>(count) > MaxFrameBytes)
                     m_rx.clear();
+                if (m_rx.empty())
+                    m_rxStartNs = m_options.pace ? std::max(now, m_lastRxNs) : now;
                 m_rx.insert(m_rx.end(), buffer, buffer + count);
                 // Paced, the bytes take their wire time after those still on their way.
                 m_lastRxNs = m_options.pace ? std::max(now, m_lastRxNs) + count * wire.characterNs : now;

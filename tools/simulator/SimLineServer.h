@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace sim {
@@ -83,6 +84,10 @@ private:
     std::vector<std::uint8_t> m_rx;
     // When the last received byte has arrived: as read, or, paced, when it could have come over the line.
     qint64 m_lastRxNs{0};
+    // When the first byte of the bytes now gathered came, and when the last reply's last byte went out, if no frame
+    // has come since: the silence the master kept before its next request, for the journal.
+    qint64 m_rxStartNs{0};
+    std::optional<qint64> m_replyEndNs;
     Pending m_pending;
     LineSettings m_appliedLine;
 };

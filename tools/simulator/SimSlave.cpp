@@ -80,8 +80,8 @@ std::vector<std::uint8_t> Slave::frameReply(std::vector<std::uint8_t> adu, bool 
     return adu;
 }
 
-std::optional<Outgoing> Slave::onFrame(const std::uint8_t* frame, int length) {
-    JournalEntry entry{.time = QDateTime::currentDateTime(), .event = JournalEvent::Answered};
+std::optional<Outgoing> Slave::onFrame(const std::uint8_t* frame, int length, std::optional<std::int64_t> silenceNs) {
+    JournalEntry entry{.time = QDateTime::currentDateTime(), .event = JournalEvent::Answered, .silenceNs = silenceNs};
     if (restarting() || m_line.mode == ModeOff) {
         noteIgnored(restarting() ? QStringLiteral("restarting") : QStringLiteral("Modbus switched off"));
         return std::nullopt;

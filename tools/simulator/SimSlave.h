@@ -26,8 +26,10 @@ public:
     Slave(Instrument& instrument, FaultPlan& faults, Journal& journal, int restartMs,
           MonotonicClock clock = steadyClock());
 
-    /// Handles one received frame; nullopt when nothing is to be sent back.
-    std::optional<Outgoing> onFrame(const std::uint8_t* frame, int length);
+    /// Handles one received frame; nullopt when nothing is to be sent back. silenceNs: the line's silence before the
+    /// frame since the instrument's previous reply, for the journal.
+    std::optional<Outgoing> onFrame(const std::uint8_t* frame, int length,
+                                    std::optional<std::int64_t> silenceNs = std::nullopt);
     /// Records a frame the line layer dropped without handing it over (for example at a wrong line speed).
     void noteIgnored(const QString& why);
     /// Applies the effects of the request whose reply has just gone out (or was suppressed).

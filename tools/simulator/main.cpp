@@ -65,7 +65,8 @@ Log lists FILE (JSON):
 
 Journal FILE: one line per received frame, flushed at once:
   <ISO time> <answered|unanswered|other-address|bad-frame|ignored> addr=A fn=F reg=R count=N data=<written
-  registers, hex, comma-separated, or -> reply=<registers read or -> exception=E fault=<kind or -> [note="..."])";
+  registers, hex, comma-separated, or -> reply=<registers read or -> exception=E fault=<kind or -> [silence=Sus]
+  [note="..."]; silence: microseconds from the last byte of the instrument's previous reply to the frame.)";
 
 bool parseUnsigned(const QString& text, qint64 maximum, qint64& value) {
     bool ok = false;
