@@ -181,7 +181,8 @@ bool TModThread::workerHasWork() const {
         return state != lsNotOpened;
     if (m_portRunState != prsRunning)
         return m_portRunState == prsCloseRequested || state != lsNotOpened;
-    return state == lsNotOpened || state == lsSending || state == lsReceiving || m_quietLineWanted;
+    return state == lsNotOpened || state == lsSending || state == lsReceiving || m_quietLineWanted ||
+           m_frameSilenceWanted;
 }
 
 void TModThread::Execute() {
@@ -194,6 +195,7 @@ void TModThread::Execute() {
             if (m_portOpen)
                 m_portRunState = prsClosed;
             m_quietLineWanted = false;
+            m_frameSilenceWanted = false;
             lock.unlock();
             SetState(lsNotOpened);
             lock.lock();
@@ -214,6 +216,8 @@ void TModThread::Execute() {
         default:
             if (m_quietLineWanted)
                 listenUntilQuiet(lock);
+            else if (m_frameSilenceWanted)
+                waitOutFrameSilence(lock);
             break;
         }
     }
@@ -288,6 +292,17 @@ void TModThread::listenUntilQuiet(std::unique_lock<std::mutex>& lock) {
     if (lineGone(error))
         m_lineLost = true;
     m_quietLineWanted = false;
+    lock.unlock();
+    wakeUi();
+    lock.lock();
+}
+
+void TModThread::waitOutFrameSilence(std::unique_lock<std::mutex>& lock) {
+    m_wake.wait_until(lock, m_frameSilenceEnd,
+                      [this] { return m_terminate || !m_frameSilenceWanted || m_portRunState != prsRunning; });
+    if (!m_frameSilenceWanted)
+        return;
+    m_frameSilenceWanted = false;
     lock.unlock();
     wakeUi();
     lock.lock();

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -116,6 +117,9 @@ public:
     int attemptCounter() const { return m_attemptCounter.load(); }
     // The time-out record last computed by ApplyTimeouts.
     SerialTimeouts timeouts() const { return m_timeouts; }
+    // The silence the line keeps before every request, from ComputeTimings: 3.5 character times, 1.75 ms above
+    // 19200 baud.
+    std::chrono::nanoseconds frameSilence() const { return m_frameSilence; }
 
     // Fields the port setup dialog and the component set directly (UI thread).
     std::uint8_t Protocol = ModbusProtocolAscii;
@@ -167,6 +171,10 @@ private:
     // response time-out, and the next request waits for that.
     void requestQuietLine();
     int waitForQuietLine();
+    // A serial Modbus instrument takes a silence of 3.5 characters as the end of a frame, and on RS-485 it needs that
+    // time to let go of the line after its reply: no request goes out before the line has been silent that long
+    // since its last byte, received or sent. The worker keeps the time, which it can to the microsecond.
+    int keepFrameSilence();
     // Ends the transaction with LastResult 4 (an abort, a refused write, an attempt past its guard).
     int endAborted(const QString& traceText);
     // The errors of a line that is gone: hang-up or I/O error, device removed.
@@ -182,6 +190,7 @@ private:
     void drainAndStartReceiving(std::unique_lock<std::mutex>& lock);
     void receive(std::unique_lock<std::mutex>& lock);
     void listenUntilQuiet(std::unique_lock<std::mutex>& lock);
+    void waitOutFrameSilence(std::unique_lock<std::mutex>& lock);
     void cancelReadLocked();
 
     bool onUiThread() const;
@@ -212,6 +221,8 @@ private:
     bool m_readActive = false;
     bool m_readCancelled = false;
     std::atomic<bool> m_quietLineWanted{false};
+    std::atomic<bool> m_frameSilenceWanted{false};
+    std::chrono::steady_clock::time_point m_frameSilenceEnd{};
     bool m_terminate = false;
     bool m_inTransaction = false;
     bool m_abortRequested = false;
@@ -251,6 +262,7 @@ private:
     int m_stopBits = 0;
     std::uint32_t m_responseTimeOut = 500;
     std::uint32_t m_rtuTimeOut = 0;
+    std::chrono::nanoseconds m_frameSilence{0};
     std::atomic<int> m_attemptCounter{0};
 
     // The worker's task waiting to run on the UI thread (at most one: the worker waits for it). When the link is

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <cerrno>
+#include <chrono>
 
 namespace {
 
@@ -21,6 +22,10 @@ constexpr std::uint32_t RtuDefaultTimeOutTable[4][BaudIndexCount] = {
     {35, 18, 9, 5, 4, 3, 2, 2, 2},
     {37, 19, 10, 6, 4, 3, 2, 2, 2},
 };
+
+// Above 19200 baud the silence between frames is a fixed time instead of 3.5 characters.
+constexpr int FrameSilenceFixedAbove = 19200;
+constexpr std::chrono::nanoseconds FixedFrameSilence = std::chrono::microseconds(1750);
 
 // The ASCII inter-character limit when none is configured.
 constexpr std::uint32_t AsciiDefaultInterval = 50;
@@ -188,6 +193,10 @@ void TModThread::ComputeTimings(int baudIndex, int dataBits, int parity, int sto
     const int bits = 9 + (dataBits == 0 ? 1 : 0) + (parity != 0 ? 1 : 0) + (stopBits == 1 ? 1 : 0);
     TxDrainDelay = TxDrainDelayTable[bits - 9][baudIndex];
     RtuDefaultTimeOut = RtuDefaultTimeOutTable[bits - 9][baudIndex];
+    const int baud = BaudRates[baudIndex];
+    m_frameSilence = baud > FrameSilenceFixedAbove
+                         ? FixedFrameSilence
+                         : std::chrono::nanoseconds((7LL * bits * 1000000000LL + 2LL * baud - 1) / (2LL * baud));
 }
 
 bool TModThread::ApplyTimeouts() {

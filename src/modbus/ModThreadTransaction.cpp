@@ -2,6 +2,7 @@
 #include "ModbusCodec.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 
 namespace {
@@ -108,6 +109,8 @@ int TModThread::attemptLoop(bool write, std::uint8_t* buffer, std::uint8_t slave
         }
         if (const int quiet = waitForQuietLine(); quiet != LinkSuccess)
             return quiet;
+        if (const int silent = keepFrameSilence(); silent != LinkSuccess)
+            return silent;
         ++m_attemptCounter;
         appendTrace(QStringLiteral("S= ") + FormatTraceBytes(protocol, frame, frameLength));
         const bool sent = Send(frame, frameLength);
@@ -212,6 +215,27 @@ int TModThread::waitForQuietLine() {
         return endAborted(QStringLiteral("\r\nError"));
     // Otherwise something keeps talking on the bus; a request now could only collide with it.
     return quiet ? LinkSuccess : endAborted(QStringLiteral("\r\nError on communications bus"));
+}
+
+int TModThread::keepFrameSilence() {
+    const auto end = m_line->lastTraffic() + m_frameSilence;
+    if (std::chrono::steady_clock::now() >= end)
+        return LinkSuccess;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_frameSilenceEnd = end;
+        m_frameSilenceWanted = true;
+    }
+    m_wake.notify_all();
+    dispatchUntil([this] { return !m_frameSilenceWanted || m_abortRequested; });
+    if (!m_abortRequested)
+        return LinkSuccess;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_frameSilenceWanted = false;
+    }
+    m_wake.notify_all();
+    return endAborted(QStringLiteral("\r\nError"));
 }
 
 int TModThread::endAborted(const QString& traceText) {

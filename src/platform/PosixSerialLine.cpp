@@ -209,8 +209,10 @@ int PosixSerialLine::readUntil(std::uint8_t* buffer, int capacity, int& received
             // Readable but empty: the line was hung up (a USB adapter pulled, the pseudo-terminal's master closed).
             if (count == 0)
                 return EIO;
-            if (count > 0)
+            if (count > 0) {
                 received += static_cast<int>(count);
+                noteTraffic();
+            }
             if (count > 0 && complete && complete(buffer, received))
                 break;
         } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
@@ -250,7 +252,17 @@ int PosixSerialLine::write(const std::uint8_t* data, int length, int& written) {
         }
         written += static_cast<int>(count);
     }
-    return errorOf(tcdrain(m_fd));
+    const int error = errorOf(tcdrain(m_fd));
+    noteTraffic();
+    return error;
+}
+
+void PosixSerialLine::noteTraffic() {
+    m_lastTraffic = std::chrono::steady_clock::now().time_since_epoch().count();
+}
+
+std::chrono::steady_clock::time_point PosixSerialLine::lastTraffic() const {
+    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(m_lastTraffic.load()));
 }
 
 void PosixSerialLine::purgeReceive() {

@@ -2,6 +2,7 @@
 
 #include "SerialLine.h"
 
+#include <atomic>
 #include <linux/serial.h>
 #include <mutex>
 #include <optional>
@@ -32,11 +33,13 @@ public:
     void discardCancel() override;
     int write(const std::uint8_t* data, int length, int& written) override;
     void purgeReceive() override;
+    std::chrono::steady_clock::time_point lastTraffic() const override;
 
     bool isPseudoTerminal() const { return m_pseudoTerminal; }
 
 private:
     void drainCancel();
+    void noteTraffic();
 
     int m_fd = -1;
     bool m_pseudoTerminal = false;
@@ -48,4 +51,6 @@ private:
     SerialTimeouts m_timeouts{};
     // A byte written to m_cancel[1] wakes a blocked poll() in read().
     int m_cancel[2] = {-1, -1};
+    // lastTraffic() as a count of the steady clock: written by the reading and the writing thread.
+    std::atomic<std::chrono::steady_clock::rep> m_lastTraffic{0};
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -77,4 +78,9 @@ public:
 
     // Discards bytes received and not yet read.
     virtual void purgeReceive() = 0;
+
+    // When the line last carried a byte: the read of the last byte received or the end of the last write, whichever
+    // came later. Safe to call while another thread reads. A line that cannot tell gives the clock's epoch, a time
+    // long past.
+    virtual std::chrono::steady_clock::time_point lastTraffic() const { return {}; }
 };

@@ -9,6 +9,8 @@ struct TimingCase {
     const char* name;
     int baudIndex, dataBits, parity, stopBits;
     std::uint32_t drain, rtuDefault;
+    // 3.5 character times up to 19200 baud, rounded up to the nanosecond; 1.75 ms above.
+    std::int64_t frameSilenceNs;
 };
 
 class Timings : public testing::TestWithParam<TimingCase> {};
@@ -20,13 +22,15 @@ TEST_P(Timings, ComeFromTheTablesByCharacterLength) {
     link.ComputeTimings(c.baudIndex, c.dataBits, c.parity, c.stopBits);
     EXPECT_EQ(link.TxDrainDelay.load(), c.drain);
     EXPECT_EQ(link.RtuDefaultTimeOut, c.rtuDefault);
+    EXPECT_EQ(link.frameSilence().count(), c.frameSilenceNs);
 }
 
 const TimingCase timingCases[] = {
-    {"Bits10_9600_8N1", 3, 0, 0, 0, 2, 5},   {"Bits10_1200_7E1", 0, 1, 1, 0, 10, 32},
-    {"Bits12_1200_8E2", 0, 0, 1, 1, 11, 37}, {"Bits9_1200_7N1", 0, 1, 0, 0, 9, 29},
-    {"Bits11_2400_8O1", 1, 0, 2, 0, 6, 18},  {"Bits12_4800_8E2", 2, 0, 1, 1, 4, 10},
-    {"Bits10_115200", 8, 0, 0, 0, 2, 2},
+    {"Bits10_9600_8N1", 3, 0, 0, 0, 2, 5, 3645834},    {"Bits10_1200_7E1", 0, 1, 1, 0, 10, 32, 29166667},
+    {"Bits12_1200_8E2", 0, 0, 1, 1, 11, 37, 35000000}, {"Bits9_1200_7N1", 0, 1, 0, 0, 9, 29, 26250000},
+    {"Bits11_2400_8O1", 1, 0, 2, 0, 6, 18, 16041667},  {"Bits12_4800_8E2", 2, 0, 1, 1, 4, 10, 8750000},
+    {"Bits11_19200_8E1", 5, 0, 1, 0, 2, 3, 2005209},   {"Bits10_38400", 6, 0, 0, 0, 2, 2, 1750000},
+    {"Bits10_115200", 8, 0, 0, 0, 2, 2, 1750000},
 };
 
 INSTANTIATE_TEST_SUITE_P(Link, Timings, testing::ValuesIn(timingCases),
