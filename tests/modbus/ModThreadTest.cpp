@@ -1,12 +1,12 @@
 #include "ModThread.h"
 
+#include "OnceReceiving.h"
 #include "ScriptedDevice.h"
 #include "ScriptedOperatorDialogs.h"
 #include "TraceMemo.h"
 
 #include <QCoreApplication>
 #include <QThread>
-#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -208,26 +208,30 @@ TEST_F(ModThreadTest, OneTryMeansOneAttempt) {
 }
 
 TEST_F(ModThreadTest, TransactionStartedWhileOneWaitsIsBusy) {
-    m_device.script({{goodReply, 150}});
+    // The link reports its wait on the UI thread before the worker reads, so the second transaction starts while the
+    // first waits; the long time-out only keeps a busy machine from missing the reply.
+    m_link.SetResponseTimeOut(5000);
+    m_device.script({{goodReply, 100}});
     int inner = -1;
-    QTimer::singleShot(50, [&] {
+    onceReceiving(m_link, [&] {
         std::uint8_t other[2] = {};
         inner = m_link.ReadRegisters(other, 1, 2, 2);
     });
     std::uint8_t value[2] = {};
     EXPECT_EQ(read(value), LinkSuccess);
+    m_link.SetOnStatusChange({});
     EXPECT_EQ(inner, LinkBusy);
     EXPECT_EQ(m_device.requests().size(), 1u);
     EXPECT_EQ(value[0], 0x34);
 }
 
 TEST_F(ModThreadTest, BaudChangeDuringATransactionAbortsIt) {
+    // The device stays silent: without the abort the read would end timed out after three tries.
     m_link.SetResponseTimeOut(2000);
     m_device.script({{}, {goodReply}});
-    QTimer::singleShot(100, [&] { m_link.SetBaudIndex(5); });
-    const auto start = Clock::now();
+    onceReceiving(m_link, [&] { m_link.SetBaudIndex(5); });
     EXPECT_EQ(read(nullptr), LinkFailed);
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), 1500);
+    m_link.SetOnStatusChange({});
     EXPECT_EQ(m_link.LastResult.load(), lrAborted);
     EXPECT_EQ(m_link.attemptCounter(), 1);
     EXPECT_EQ(m_link.GetSettingsText(), QStringLiteral("19200,N,8,1"));
@@ -254,14 +258,16 @@ TEST_F(ModThreadTest, StatusChangesRunOnTheUiThreadInCycleOrder) {
 
 TEST_F(ModThreadTest, VanishedDeviceShowsTheReadErrorOnTheUiThread) {
     m_link.Tries = 1;
+    m_link.SetResponseTimeOut(5000);
     // Pulled while the link waits for the reply: the request went out, the read fails.
-    QTimer::singleShot(100, [&] { m_device.hangUp(); });
+    onceReceiving(m_link, [&] { m_device.hangUp(); });
     m_dialogs.expectMessage({.text = QString::fromLocal8Bit(std::strerror(EIO)),
                              .caption = QStringLiteral("ReadFile - GetLastError"),
                              .icon = DialogIcon::Information,
                              .buttons = DialogButton::Ok},
                             DialogButton::Ok);
     EXPECT_EQ(read(nullptr), LinkFailed);
+    m_link.SetOnStatusChange({});
     EXPECT_EQ(m_link.LastResult.load(), lrTimedOut);
     EXPECT_FALSE(m_checkedDialogs.offUiThread);
 }

@@ -1,12 +1,14 @@
 // The simulator through the program's own Modbus master (TModThread) over a real pseudo-terminal.
 
 #include "ModThread.h"
+#include "OnceReceiving.h"
 #include "ScriptedOperatorDialogs.h"
 #include "Simulator.h"
 
-#include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
@@ -43,8 +45,11 @@ protected:
         config.restartMs = restartMs;
         m_simulator = std::make_unique<Simulator>(config);
         m_simulator->setJournalCallback([this](const JournalEntry& entry) {
-            std::lock_guard lock(m_mutex);
-            m_entries.push_back(entry);
+            {
+                std::lock_guard lock(m_mutex);
+                m_entries.push_back(entry);
+            }
+            m_journalChanged.notify_all();
         });
         QString error;
         ASSERT_TRUE(m_simulator->start(error)) << error.toStdString();
@@ -94,6 +99,13 @@ protected:
         return regs;
     }
 
+    // Waits (seconds at most) until the instrument has journaled an entry that matches.
+    bool journalShows(const std::function<bool(const JournalEntry&)>& match) {
+        std::unique_lock lock(m_mutex);
+        return m_journalChanged.wait_for(lock, std::chrono::seconds(10),
+                                         [&] { return std::any_of(m_entries.begin(), m_entries.end(), match); });
+    }
+
     int requestsTo(std::uint16_t reg) {
         std::lock_guard lock(m_mutex);
         return static_cast<int>(std::count_if(m_entries.begin(), m_entries.end(),
@@ -104,6 +116,7 @@ protected:
     std::unique_ptr<Simulator> m_simulator;
     std::unique_ptr<TModThread> m_link;
     std::mutex m_mutex;
+    std::condition_variable m_journalChanged;
     std::vector<JournalEntry> m_entries;
 };
 
@@ -218,15 +231,17 @@ TEST_P(SimLinkTest, EachFaultKindFailsTheTransactionAsExpected) {
         m_simulator.reset();
         FaultRule rule = fault(c.kind, 2);
         rule.code = 6;
-        rule.delayMs = 600;
+        // More than a second beyond the 300 ms response time-out.
+        rule.delayMs = 1500;
         start(QStringLiteral("R410-A"), {rule});
         EXPECT_FALSE(read(2, 3));
         EXPECT_EQ(m_link->LastResult, c.result);
         if (c.kind == FaultKind::Exception) {
             EXPECT_EQ(m_link->ExceptionCode, 6u);
         }
-        if (c.kind == FaultKind::Delay) // let the late reply pass before the next request
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        // Let the late reply pass before the next request: the instrument hears nothing while it still has to reply.
+        if (c.kind == FaultKind::Delay)
+            std::this_thread::sleep_for(std::chrono::milliseconds(rule.delayMs + 1000));
         EXPECT_EQ(read(2, 3), 1234u) << "the fault hits once";
     }
 }
@@ -247,10 +262,13 @@ TEST_P(SimLinkTest, LateRepliesTimeOutAndNeverAnswerTheNextRequest) {
         SCOPED_TRACE(c.name);
         m_link.reset();
         m_simulator.reset();
+        // The reply comes half a second after the response time-out, and half a second before the line has been
+        // quiet for a whole response time-out again, when the next request may go.
         FaultRule late = fault(FaultKind::Delay, c.write ? 168 : 160);
         late.count = 0;
-        late.delayMs = 400; // the response time-out is 300 ms
+        late.delayMs = 1500;
         start(QStringLiteral("R410-A"), {late});
+        ASSERT_TRUE(m_link->SetResponseTimeOut(1000));
         m_link->Tries = c.tries;
         if (c.write) {
             EXPECT_FALSE(write(168, 2, 9999));
@@ -267,11 +285,14 @@ TEST_P(SimLinkTest, LateRepliesTimeOutAndNeverAnswerTheNextRequest) {
 }
 
 TEST_P(SimLinkTest, AReplyToAnAbortedTransactionNeverAnswersTheNextRequest) {
+    // Aborted as soon as the request is out; the reply follows a second later, within the response time-out.
     FaultRule late = fault(FaultKind::Delay, 160);
-    late.delayMs = 200;
+    late.delayMs = 1000;
     start(QStringLiteral("R410-A"), {late});
-    QTimer::singleShot(50, [this] { m_link->Abort(); });
+    ASSERT_TRUE(m_link->SetResponseTimeOut(2000));
+    onceReceiving(*m_link, [this] { m_link->Abort(); });
     EXPECT_FALSE(read(160, 2));
+    m_link->SetOnStatusChange({});
     EXPECT_EQ(m_link->LastResult, lrAborted);
     EXPECT_EQ(read(173, 2), 65u) << m_link->trace().toStdString();
 }
@@ -290,7 +311,9 @@ TEST_P(SimLinkTest, RetriesGetThroughPassingFaultsAndExchangeIsNoticed) {
 }
 
 TEST_P(SimLinkTest, BusAddressRestartAndClearTotal) {
-    start(QStringLiteral("R410-A"), {}, 400);
+    // A restart silence of seconds: the read right after the restart surely falls into it.
+    constexpr int restartMs = 2000;
+    start(QStringLiteral("R410-A"), {}, restartMs);
     m_simulator->setFlowRate(600000); // 10 counts a millisecond
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(write(566, 6, 0));
@@ -306,7 +329,10 @@ TEST_P(SimLinkTest, BusAddressRestartAndClearTotal) {
 
     ASSERT_TRUE(write(25, 2, RestartKey, 7));
     EXPECT_FALSE(read(2, 3, 7)) << "silent while restarting";
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(m_link->LastResult, lrTimedOut);
+    EXPECT_TRUE(journalShows([](const JournalEntry& entry) { return entry.note == QStringLiteral("restarting"); }));
+    // The silence began when the acknowledgement went out, before the failed read started.
+    std::this_thread::sleep_for(std::chrono::milliseconds(restartMs));
     EXPECT_EQ(read(2, 3, 7), 1234u);
     const std::optional<std::uint64_t> after = read(560, 6, 7);
     ASSERT_TRUE(after);
