@@ -21,7 +21,7 @@ public:
     std::vector<std::uint8_t> receive(std::size_t expected, int timeoutMs);
     /// A request and its reply of `expected` bytes.
     std::vector<std::uint8_t> transact(const std::vector<std::uint8_t>& request, std::size_t expected,
-                                       int timeoutMs = 1000);
+                                       int timeoutMs = 5000);
 
 private:
     int m_fd{-1};

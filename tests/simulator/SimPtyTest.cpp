@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <chrono>
+#include <condition_variable>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -25,8 +26,11 @@ protected:
     void start(SimulatorConfig config = {}) {
         m_simulator = std::make_unique<Simulator>(config);
         m_simulator->setJournalCallback([this](const JournalEntry& entry) {
-            std::lock_guard lock(m_mutex);
-            m_entries.push_back(entry);
+            {
+                std::lock_guard lock(m_mutex);
+                m_entries.push_back(entry);
+            }
+            m_journalChanged.notify_all();
         });
         QString error;
         ASSERT_TRUE(m_simulator->start(error)) << error.toStdString();
@@ -34,6 +38,13 @@ protected:
 
     std::vector<JournalEntry> entries() {
         std::lock_guard lock(m_mutex);
+        return m_entries;
+    }
+
+    // Waits (seconds at most) until the journal holds count entries, and returns it.
+    std::vector<JournalEntry> entriesOnceThereAre(std::size_t count) {
+        std::unique_lock lock(m_mutex);
+        m_journalChanged.wait_for(lock, std::chrono::seconds(10), [&] { return m_entries.size() >= count; });
         return m_entries;
     }
 
@@ -45,9 +56,14 @@ protected:
 
     // The journal is declared first so that it outlives the simulator, whose thread records into it until it stops.
     std::mutex m_mutex;
+    std::condition_variable m_journalChanged;
     std::vector<JournalEntry> m_entries;
     std::unique_ptr<Simulator> m_simulator;
 };
+
+// How long a frame that must go unanswered is watched for a reply once the instrument has journaled it: a reply
+// would follow the journal entry at once.
+constexpr int NoReplyWaitMs = 500;
 
 TEST_F(SimPtyTest, ServesOnThePtyBehindTheSymlinkAndRemovesItOnStop) {
     QTemporaryDir dir;
@@ -66,7 +82,7 @@ TEST_F(SimPtyTest, ServesOnThePtyBehindTheSymlinkAndRemovesItOnStop) {
 }
 
 TEST_F(SimPtyTest, RtuFramesEndOnSilence) {
-    // At 1200 baud a frame ends after 29 ms of silence, well above the pauses a busy machine puts between writes.
+    // At 1200 baud a frame ends after 29 ms of silence.
     SimulatorConfig config;
     config.instrument.line.speedIndex = 0;
     start(config);
@@ -74,20 +90,27 @@ TEST_F(SimPtyTest, RtuFramesEndOnSilence) {
     ASSERT_TRUE(client.isOpen());
     const std::vector<std::uint8_t> request = rtuRead(2, 2);
 
-    // Bytes that follow one another closely are one frame.
-    for (std::uint8_t byte : request)
-        client.send({byte});
-    EXPECT_EQ(client.receive(rtuReadReplySize(2), 1000).size(), rtuReadReplySize(2));
+    // Bytes that follow one another closely, each written on its own, are one frame. A busy machine may hold this
+    // writer back between two bytes for longer than the frame-end silence, which cuts the frame as a line would: such
+    // a try gets no reply and is made again.
+    bool answered = false;
+    for (int attempt = 0; attempt < 10 && !answered; ++attempt) {
+        for (std::uint8_t byte : request)
+            client.send({byte});
+        answered = client.receive(rtuReadReplySize(2), 2000).size() == rtuReadReplySize(2);
+    }
+    EXPECT_TRUE(answered);
 
     // A pause of many character times in the middle cuts the frame in two broken ones.
+    const std::size_t before = entries().size();
     client.send(std::vector<std::uint8_t>(request.begin(), request.begin() + 4));
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     client.send(std::vector<std::uint8_t>(request.begin() + 4, request.end()));
-    EXPECT_TRUE(client.receive(1, 300).empty());
-    const std::vector<JournalEntry> journal = entries();
-    ASSERT_EQ(journal.size(), 3u);
-    EXPECT_EQ(journal[1].event, JournalEvent::BadFrame);
-    EXPECT_EQ(journal[2].event, JournalEvent::BadFrame);
+    const std::vector<JournalEntry> journal = entriesOnceThereAre(before + 2);
+    ASSERT_EQ(journal.size(), before + 2);
+    EXPECT_EQ(journal[before].event, JournalEvent::BadFrame);
+    EXPECT_EQ(journal[before + 1].event, JournalEvent::BadFrame);
+    EXPECT_TRUE(client.receive(1, NoReplyWaitMs).empty());
 }
 
 TEST_F(SimPtyTest, AsciiFramesEndAtCrLfWhateverThePauses) {
@@ -100,21 +123,28 @@ TEST_F(SimPtyTest, AsciiFramesEndAtCrLfWhateverThePauses) {
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     client.send(std::vector<std::uint8_t>(request.begin() + 7, request.end()));
     const std::vector<std::uint8_t> expected = asAscii({1, 3, 4, 0, 0, 0x04, 0xD2});
-    EXPECT_EQ(client.receive(expected.size(), 1000), expected);
+    EXPECT_EQ(client.receive(expected.size(), 5000), expected);
 }
 
 TEST_F(SimPtyTest, AMasterAtAnotherSpeedIsNotHeard) {
     start();
     PtyClient client(m_simulator->portPath(), 19200);
-    EXPECT_TRUE(client.transact(rtuRead(2, 2), 1, 300).empty());
-    ASSERT_FALSE(entries().empty());
-    EXPECT_EQ(entries().back().event, JournalEvent::Ignored);
+    const auto expectIgnored = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const std::size_t before = entries().size();
+        client.send(rtuRead(2, 2));
+        const std::vector<JournalEntry> journal = entriesOnceThereAre(before + 1);
+        ASSERT_EQ(journal.size(), before + 1);
+        EXPECT_EQ(journal.back().event, JournalEvent::Ignored);
+        EXPECT_TRUE(client.receive(1, NoReplyWaitMs).empty());
+    };
+    expectIgnored("master at 19200, instrument at 9600");
     ASSERT_TRUE(client.setBaud(9600));
     EXPECT_EQ(client.transact(rtuRead(2, 2), rtuReadReplySize(2)).size(), rtuReadReplySize(2));
 
     // After the instrument has been told to run at 19200 baud, it is the other way round.
     EXPECT_EQ(client.transact(withCrc(writeAdu(1, 144, {5})), 8).size(), 8u);
-    EXPECT_TRUE(client.transact(rtuRead(2, 2), 1, 300).empty());
+    expectIgnored("master at 9600, instrument at 19200");
     ASSERT_TRUE(client.setBaud(19200));
     EXPECT_EQ(client.transact(rtuRead(2, 2), rtuReadReplySize(2)).size(), rtuReadReplySize(2));
 }
@@ -135,7 +165,7 @@ TEST_F(SimPtyTest, PacedRepliesTakeTheirWireTimeAndDelayedOnesTheirDelay) {
     start(config);
     PtyClient client(m_simulator->portPath(), 1200);
     auto started = std::chrono::steady_clock::now();
-    const std::vector<std::uint8_t> reply = client.transact(rtuRead(8220, 32), rtuReadReplySize(32), 3000);
+    const std::vector<std::uint8_t> reply = client.transact(rtuRead(8220, 32), rtuReadReplySize(32), 10000);
     auto elapsed = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(reply.size(), rtuReadReplySize(32));
     // 69 bytes at 1200 baud take 575 ms, after the 15 ms communication delay.
@@ -146,7 +176,7 @@ TEST_F(SimPtyTest, PacedRepliesTakeTheirWireTimeAndDelayedOnesTheirDelay) {
     delay.delayMs = 400;
     m_simulator->addFault(delay);
     started = std::chrono::steady_clock::now();
-    EXPECT_EQ(client.transact(rtuRead(2, 2), rtuReadReplySize(2), 3000).size(), rtuReadReplySize(2));
+    EXPECT_EQ(client.transact(rtuRead(2, 2), rtuReadReplySize(2), 10000).size(), rtuReadReplySize(2));
     elapsed = std::chrono::steady_clock::now() - started;
     EXPECT_GE(elapsed, std::chrono::milliseconds(400));
 }
@@ -180,24 +210,37 @@ TEST_F(SimPtyTest, PacedRequestsTakeTheirWireTimeBeforeTheReplyStarts) {
         start(config);
         PtyClient client(m_simulator->portPath(), 1200);
         const auto started = std::chrono::steady_clock::now();
-        EXPECT_EQ(client.transact(c.request, c.replySize, 3000).size(), c.replySize);
+        EXPECT_EQ(client.transact(c.request, c.replySize, 10000).size(), c.replySize);
         EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(c.earliestMs));
         m_simulator->stop();
     }
 }
 
 TEST_F(SimPtyTest, RestartSilenceAndAddressChangeHoldOnTheLine) {
+    // A restart silence of seconds: the read right after the restart surely falls into it.
     SimulatorConfig config;
-    config.restartMs = 300;
+    config.restartMs = 2000;
     start(config);
     PtyClient client(m_simulator->portPath());
     EXPECT_EQ(client.transact(withCrc(writeAdu(1, 25, {0xA50F})), 8), withCrc({1, 16, 0, 25, 0, 1}));
-    EXPECT_TRUE(client.transact(rtuRead(2, 2), 1, 150).empty());
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    // The silence began when the acknowledgement went out.
+    const auto silenceEnds = std::chrono::steady_clock::now() + std::chrono::milliseconds(config.restartMs);
+    client.send(rtuRead(2, 2));
+    std::vector<JournalEntry> journal = entriesOnceThereAre(2);
+    ASSERT_EQ(journal.size(), 2u);
+    EXPECT_EQ(journal[1].event, JournalEvent::Ignored);
+    EXPECT_EQ(journal[1].note, QStringLiteral("restarting"));
+    EXPECT_TRUE(client.receive(1, NoReplyWaitMs).empty());
+    std::this_thread::sleep_until(silenceEnds);
     EXPECT_EQ(client.transact(rtuRead(2, 2), rtuReadReplySize(2)).size(), rtuReadReplySize(2));
 
     EXPECT_EQ(client.transact(withCrc(writeAdu(1, 145, {9})), 8), withCrc({1, 16, 0, 145, 0, 1}));
-    EXPECT_TRUE(client.transact(rtuRead(2, 2, 1), 1, 200).empty());
+    const std::size_t before = entries().size();
+    client.send(rtuRead(2, 2, 1));
+    journal = entriesOnceThereAre(before + 1);
+    ASSERT_EQ(journal.size(), before + 1);
+    EXPECT_EQ(journal.back().event, JournalEvent::OtherAddress);
+    EXPECT_TRUE(client.receive(1, NoReplyWaitMs).empty());
     EXPECT_EQ(client.transact(rtuRead(2, 2, 9), rtuReadReplySize(2)), withCrc({9, 3, 4, 0, 0, 0x04, 0xD2}));
     EXPECT_EQ(m_simulator->line().address, 9);
 }
@@ -229,7 +272,7 @@ TEST_F(SimPtyTest, ADeviceIsSetRawWithoutFlowControlAndFollowsTheInstrumentsSpee
         std::vector<std::uint8_t> reply;
         std::uint8_t buffer[64];
         pollfd fd{.fd = line, .events = POLLIN, .revents = 0};
-        while (reply.size() < expected && poll(&fd, 1, 2000) > 0) {
+        while (reply.size() < expected && poll(&fd, 1, 5000) > 0) {
             const ssize_t count = ::read(line, buffer, sizeof buffer);
             if (count <= 0)
                 break;
