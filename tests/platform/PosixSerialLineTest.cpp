@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <thread>
 #include <unistd.h>
@@ -34,6 +35,11 @@ protected:
     }
     void sendFromDevice(const std::string& bytes) {
         ASSERT_EQ(::write(m_master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    // True once what the device sent has reached the line's input (a pseudo-terminal passes it on a moment later).
+    bool inputArrived() {
+        pollfd input{.fd = m_slave, .events = POLLIN, .revents = 0};
+        return poll(&input, 1, 10000) == 1;
     }
 
     int m_master = -1;
@@ -85,58 +91,72 @@ TEST_F(PseudoTerminal, ReadEndsAtTheTotalTimeOutWhenNothingComes) {
 }
 
 TEST_F(PseudoTerminal, ReadEndsAfterSilenceFollowingTheFirstBytes) {
-    ASSERT_EQ(m_line.setTimeouts({.readInterval = 40, .readTotalConstant = 2000}), 0);
+    // "late" follows seconds after "abc", long past the 40 ms interval and long before the 10 s total: a read that
+    // ended on the total would hold both.
+    ASSERT_EQ(m_line.setTimeouts({.readInterval = 40, .readTotalConstant = 10000}), 0);
     std::thread device([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         sendFromDevice("abc");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
         sendFromDevice("late");
     });
     std::uint8_t buffer[400] = {};
     int received = 0;
-    const auto start = Clock::now();
     EXPECT_EQ(m_line.read(buffer, 400, received), 0);
-    const auto elapsed = msSince(start);
     device.join();
-    EXPECT_EQ(std::string(buffer, buffer + received), "abc");
-    EXPECT_LT(elapsed, 300) << "the read must end on the interval, not the total";
+    EXPECT_EQ(std::string(buffer, buffer + received), "abc") << "the read must end on the interval, not the total";
+    EXPECT_EQ(m_line.read(buffer, 400, received), 0);
+    EXPECT_EQ(std::string(buffer, buffer + received), "late");
 }
 
 TEST_F(PseudoTerminal, ReadEndsWhenTheBufferIsFull) {
-    ASSERT_EQ(m_line.setTimeouts({.readInterval = 500, .readTotalConstant = 2000}), 0);
+    // An interval of a minute: a read that waited for the silence after the bytes would take that long.
+    ASSERT_EQ(m_line.setTimeouts({.readInterval = 60000, .readTotalConstant = 120000}), 0);
     sendFromDevice("0123456789");
     std::uint8_t buffer[4] = {};
     int received = 0;
     const auto start = Clock::now();
     EXPECT_EQ(m_line.read(buffer, 4, received), 0);
     EXPECT_EQ(std::string(buffer, buffer + received), "0123");
-    EXPECT_LT(msSince(start), 400);
+    EXPECT_LT(msSince(start), 30000);
 }
 
 TEST_F(PseudoTerminal, CancelEndsAPendingReadOrTheNextOne) {
-    ASSERT_EQ(m_line.setTimeouts({.readInterval = 20, .readTotalConstant = 5000}), 0);
+    // The device speaks seconds later, long before the read total: a read that the cancel did not end holds its bytes.
+    ASSERT_EQ(m_line.setTimeouts({.readInterval = 20, .readTotalConstant = 60000}), 0);
+    const auto speakLater = [this](const std::string& bytes) {
+        return std::thread([this, bytes] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+            sendFromDevice(bytes);
+        });
+    };
     std::uint8_t buffer[16] = {};
     int received = -1;
+    std::thread device = speakLater("x");
     std::thread canceller([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         m_line.cancelRead();
     });
-    auto start = Clock::now();
     EXPECT_EQ(m_line.read(buffer, 16, received), 0);
     canceller.join();
-    EXPECT_EQ(received, 0);
-    EXPECT_LT(msSince(start), 1000);
+    device.join();
+    EXPECT_EQ(received, 0) << "a pending read ends at the cancel";
+    ASSERT_TRUE(inputArrived());
+    m_line.purgeReceive();
 
+    device = speakLater("y");
     m_line.cancelRead();
-    start = Clock::now();
     EXPECT_EQ(m_line.read(buffer, 16, received), 0);
-    EXPECT_LT(msSince(start), 1000);
+    device.join();
+    EXPECT_EQ(received, 0) << "a cancel before the read ends the read";
+    ASSERT_TRUE(inputArrived());
+    m_line.purgeReceive();
 
     // A cancel that came too late for its read is forgotten: the next read waits its time-out.
     ASSERT_EQ(m_line.setTimeouts({.readInterval = 20, .readTotalConstant = 100}), 0);
     m_line.cancelRead();
     m_line.discardCancel();
-    start = Clock::now();
+    const auto start = Clock::now();
     EXPECT_EQ(m_line.read(buffer, 16, received), 0);
     EXPECT_GE(msSince(start), 100);
 }
@@ -151,7 +171,7 @@ TEST_F(PseudoTerminal, WritesReachTheDeviceAndPurgeDropsStaleInput) {
     EXPECT_TRUE(std::equal(frame, frame + 8, seen));
 
     sendFromDevice("stale");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(inputArrived());
     m_line.purgeReceive();
     ASSERT_EQ(m_line.setTimeouts({.readInterval = 20, .readTotalConstant = 100}), 0);
     int received = -1;
