@@ -176,11 +176,19 @@ void ModbusComponentTest::lampColoursByStateAndResult() {
     bar->SetAutoPort(true);
     QCOMPARE(check(*bar, 1, lime, "idle, no transaction yet"), QString());
 
-    // Nobody answers on the pseudo-terminal: one try of 300 ms, looked at half-way.
+    // Nobody answers on the pseudo-terminal: one try, looked at while the link waits for the reply. The time-out of
+    // seconds, here and for the answered transaction below, only keeps a busy machine from missing the moment.
     bar->ModConfigForm()->SetTries(1);
-    bar->ModConfigForm()->SetResponseTimeOut(300);
+    bar->ModConfigForm()->SetResponseTimeOut(2000);
     QString during = QStringLiteral("not looked at");
-    QTimer::singleShot(150, bar.get(), [&] { during = check(*bar, 2, yellow, "during the transaction"); });
+    QTimer look;
+    connect(&look, &QTimer::timeout, bar.get(), [&] {
+        if (bar->ModThread()->linkState() != lsReceiving)
+            return;
+        look.stop();
+        during = check(*bar, 2, yellow, "during the transaction");
+    });
+    look.start(10);
     QCOMPARE(bar->ModThread()->ReadRegisters(nullptr, bar->GetBusAddress(), 2, 4), 2);
     QCOMPARE(during, QString());
     QCOMPARE(check(*bar, 3, red, "after a failed transaction"), QString());
@@ -188,9 +196,7 @@ void ModbusComponentTest::lampColoursByStateAndResult() {
     QCOMPARE(bar->panelText(3), QStringLiteral("Last Result: Response Timed Out"));
 
     // The next transaction is answered (ASCII, the link's own protocol): lime again, with the one attempt it took.
-    // The long time-out only keeps a busy machine from missing the answer. The answer comes once the request is out:
-    // after the failure the link first waits for the line to stay quiet.
-    bar->ModConfigForm()->SetResponseTimeOut(5000);
+    // The answer comes once the request is out: after the failure the link first waits for the line to stay quiet.
     bool sent = false;
     QTimer answer;
     connect(&answer, &QTimer::timeout, bar.get(), [&] {
