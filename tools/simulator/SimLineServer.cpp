@@ -276,7 +276,9 @@ bool LineServer::sendPending(qint64 now, const WireTime& wire, QString& error) {
             m_pending.nextAtNs += wire.characterNs;
         return true;
     }
-    m_replyEndNs = nowNs();
+    // The time taken before the write: the master may have the byte, keep its silence and send its next request
+    // before this thread, held up after the write, could take a later one.
+    m_replyEndNs = now;
     std::lock_guard lock(m_mutex);
     m_pending.active = false;
     m_slave.afterReply(m_pending.effects);
