@@ -41,7 +41,7 @@ TEST(TransferFloorTest, FrameSizesOfEveryReplyKindInBothFramings) {
     }
 }
 
-TEST(TransferFloorTest, EachExchangeTakesTheLongerOfDrainAndArrivalThenTheSilence) {
+TEST(TransferFloorTest, EachExchangeTakesTheLongerOfDrainAndArrivalThenTheLongerSilence) {
     // A one-register read (8 + 7 characters) and a one-register write (11 + 8), RTU frame end 3.5 ms, communication
     // delay 15 ms.
     const std::vector<sim::JournalEntry> journal{answered(3, 1), answered(16, 1)};
@@ -57,6 +57,13 @@ TEST(TransferFloorTest, EachExchangeTakesTheLongerOfDrainAndArrivalThenTheSilenc
         {"arrival beyond the drain", false, {.drainMs = 12, .silenceMs = 5, .writeTakesWireTime = false}, 81},
         // the 40 ms drain outlasts both arrivals
         {"drain beyond the arrival", false, {.drainMs = 40, .silenceMs = 5, .writeTakesWireTime = false}, 90},
+        // the 3.5 ms frame silence runs within the 5 ms read interval
+        {"frame silence within the read interval",
+         false,
+         {.drainMs = 12, .silenceMs = 5, .frameSilenceMs = 3.5, .writeTakesWireTime = false},
+         81},
+        // the bare line: arrivals of 33.5 and 37.5 ms, each followed by the 3.5 ms frame silence
+        {"frame silence alone", false, {.frameSilenceMs = 3.5}, 78},
         // the drain starts after the request's wire time: 8 + max(40, 25.5) + 5 and 11 + max(40, 26.5) + 5
         {"write returns after the wire time", false, {.drainMs = 40, .silenceMs = 5, .writeTakesWireTime = true}, 109},
         // no frame-end silence: 17 + 15 + 15 = 47 and 23 + 15 + 17 = 55, each + 50 ms

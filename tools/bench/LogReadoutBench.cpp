@@ -1,7 +1,8 @@
 // The data-log readout of a 5,000-record list by the program's own readout code, against the simulator paced at wire
 // time both ways at 115200 baud RTU, in the default and the fast link mode: records per second next to the rates the
 // traffic the instrument really saw allows (with the default mode's timing tables, and on the bare wire with the
-// instrument's turnaround), and the program's CPU time over the wall time. Prints the figures; not a test.
+// instrument's turnaround and the frame silence), and the program's CPU time over the wall time. Prints the figures;
+// not a test.
 // usage: log_readout_bench [rounds] [records]
 #include "DeviceTestBench.h"
 #include "LogReadout.h"
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const int records = argc > 2 ? std::max(1, std::atoi(argv[2])) : DefaultRecords;
     std::printf("Data-log readout of %d records, RTU 115200, simulator paced at wire time both ways.\n"
-                "floor: the default mode's timing tables; bare: wire time and turnaround only.\n"
+                "floor: the default mode's timing tables; bare: wire time, turnaround and the frame silence only.\n"
                 "Target: records/s >= 90 %% of what the traffic allows.\n",
                 records);
     std::printf("%-7s %5s %8s %9s %9s %10s %9s %11s %10s %8s %6s\n", "mode", "round", "requests", "wall s", "records/s",
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
                 // Per second: the records read out, and what the same requests allow at their floors.
                 const double rate = 1000.0 * records / figures.wallMs;
                 const double floorRate = 1000.0 * records / *figures.floorMs;
-                const double bareRate = 1000.0 * records / *figures.wireAndTurnaroundMs;
+                const double bareRate = 1000.0 * records / *figures.bareMs;
                 std::printf("%-7s %5d %8d %9.2f %9.1f %10.1f %8.1f%% %11.1f %9.1f%% %8.1f %6.2f\n", mode, index,
                             figures.requests, figures.wallMs / 1000.0, rate, floorRate, 100.0 * rate / floorRate,
                             bareRate, 100.0 * rate / bareRate, figures.cpuMs, 100.0 * figures.cpuMs / figures.wallMs);

@@ -51,8 +51,10 @@ OperationFigures measureOperation(DeviceTestBench& bench, const BenchLine& line,
     figures.problem = bench.problems();
 
     const LineTiming timing{.baud = line.baud, .characterBits = CharacterBits8N1, .ascii = line.ascii};
+    const double frameSilenceMs = std::chrono::duration<double, std::milli>(bench.link->frameSilence()).count();
     const LinkWaits waits{.drainMs = static_cast<double>(bench.link->TxDrainDelay + LinkDrainMargin),
                           .silenceMs = static_cast<double>(bench.link->timeouts().readInterval),
+                          .frameSilenceMs = frameSilenceMs,
                           .writeTakesWireTime = false};
     const InstrumentTurnaround instrument{
         .rtuFrameEndMs = static_cast<double>(sim::rtuFrameEndNs(line.baud, CharacterBits8N1)) / 1e6,
@@ -60,7 +62,7 @@ OperationFigures measureOperation(DeviceTestBench& bench, const BenchLine& line,
     const std::vector<sim::JournalEntry> journal = bench.entries();
     figures.requests = static_cast<int>(journal.size());
     figures.floorMs = floorMs(journal, timing, waits, instrument);
-    figures.wireAndTurnaroundMs = floorMs(journal, timing, LinkWaits{}, instrument);
+    figures.bareMs = floorMs(journal, timing, LinkWaits{.frameSilenceMs = frameSilenceMs}, instrument);
     const auto unanswered = std::find_if(journal.begin(), journal.end(), [](const sim::JournalEntry& entry) {
         return entry.event != sim::JournalEvent::Answered;
     });

@@ -25,12 +25,13 @@ struct OperationFigures {
     double wallMs{0};
     // The program's CPU time: the process's without the simulator's serving thread.
     double cpuMs{0};
-    std::optional<double> floorMs;             // of the default mode's waits
-    std::optional<double> wireAndTurnaroundMs; // no waits at all
+    std::optional<double> floorMs; // of the default mode's waits
+    // Wire time, turnaround and the frame silence before each request: what no Modbus master can beat.
+    std::optional<double> bareMs;
     // What went wrong: an operator question out of script, or a request the instrument did not answer.
     QString problem;
 
-    bool ok() const { return problem.isEmpty() && floorMs && wireAndTurnaroundMs; }
+    bool ok() const { return problem.isEmpty() && floorMs && bareMs; }
 };
 
 /// The instrument's side of a measurement: paced at the wire time both ways, at whatever speed the link runs (the

@@ -1,8 +1,8 @@
 // "Read device" and "Write to device" on an R412-A-LP, run by the program's own device operations without a window,
 // against the simulator paced at wire time both ways, at 9600 and 115200 baud RTU and 9600 baud ASCII, in the default
 // and the fast link mode: the time each took next to the floor the default mode's timing tables allow for the traffic
-// the instrument really saw, next to the bare wire time and turnaround, and the program's CPU time over the wall time.
-// Prints the figures; not a test.
+// the instrument really saw, next to the bare wire time, turnaround and frame silence, and the program's CPU time over
+// the wall time. Prints the figures; not a test.
 // usage: transfer_bench [rounds] [setup]   (setup: part of a setup's name, such as "115200" or "ASCII")
 #include "DeviceTestBench.h"
 #include "OperationFigures.h"
@@ -70,7 +70,7 @@ bool print(const BenchLine& setup, const char* transfer, bool fast, int index, c
     }
     std::printf("%-11s %-5s %-7s %5d %8d %9.1f %9.1f %10.3f %9.1f %9.3f %8.1f %6.2f\n", setup.name, transfer, mode,
                 index, figures.requests, figures.wallMs, *figures.floorMs, figures.wallMs / *figures.floorMs,
-                *figures.wireAndTurnaroundMs, figures.wallMs / *figures.wireAndTurnaroundMs, figures.cpuMs,
+                *figures.bareMs, figures.wallMs / *figures.bareMs, figures.cpuMs,
                 100.0 * figures.cpuMs / figures.wallMs);
     return true;
 }
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     std::printf("\"Read device\" and \"Write to device\" of an R412-A-LP, simulator paced at wire time both ways.\n"
-                "floor: the default mode's timing tables; bare: wire time and turnaround only.\n"
+                "floor: the default mode's timing tables; bare: wire time, turnaround and the frame silence only.\n"
                 "Targets: default wall/floor <= 1.05; fast at 115200 wall/floor <= 0.6, at 9600 wall/bare <= 1.05; "
                 "CPU < 2 %%.\n");
     std::printf("%-11s %-5s %-7s %5s %8s %9s %9s %10s %9s %9s %8s %6s\n", "setup", "op", "mode", "round", "requests",

@@ -47,7 +47,7 @@ std::optional<double> floorMs(const std::vector<sim::JournalEntry>& journal, con
         const double replyMs = sizes.reply * characterMs;
         const double exchangeMs = link.writeTakesWireTime ? requestMs + std::max(link.drainMs, turnaroundMs + replyMs)
                                                           : std::max(link.drainMs, requestMs + turnaroundMs + replyMs);
-        total += exchangeMs + link.silenceMs;
+        total += exchangeMs + std::max(link.silenceMs, link.frameSilenceMs);
     }
     return total;
 }

@@ -6,7 +6,8 @@
 #include <vector>
 
 // The shortest time a run of Modbus exchanges can take on a serial line while the master keeps its timing tables:
-// the wire time of every frame, the instrument's turnaround, and the link's drain wait and reply-end silence.
+// the wire time of every frame, the instrument's turnaround, the link's drain wait and reply-end silence, and the
+// silence between frames.
 namespace bench {
 
 /// The serial line as both ends run it.
@@ -18,8 +19,9 @@ struct LineTiming {
 
 /// The waits the link keeps on every exchange.
 struct LinkWaits {
-    double drainMs{0};   // after the write call returned, before the link listens (TxDrainDelay + 10 ms)
-    double silenceMs{0}; // line silence that ends a reply (the read interval)
+    double drainMs{0};        // after the write call returned, before the link listens (TxDrainDelay + 10 ms)
+    double silenceMs{0};      // line silence that ends a reply (the read interval)
+    double frameSilenceMs{0}; // line silence before every request, from the reply's last character (3.5 characters)
     // A real port's write call returns once the request has left the transmitter, so the drain wait follows the
     // request's wire time; on a pseudo-terminal the write returns at once and the drain runs while it crosses.
     bool writeTakesWireTime{false};
@@ -41,8 +43,9 @@ struct FrameSizes {
 FrameSizes frameSizes(const sim::JournalEntry& entry, bool ascii);
 
 /// The floor of the whole journal, in milliseconds: per exchange the longer of the drain wait and the time until
-/// the reply's last character has arrived, then the reply-end silence. Nullopt when an entry is not an answered
-/// request: a run with time-outs or spoilt frames has no floor worth comparing with.
+/// the reply's last character has arrived, then the longer of the reply-end silence and the frame silence (both run
+/// from the reply's last character). Nullopt when an entry is not an answered request: a run with time-outs or
+/// spoilt frames has no floor worth comparing with.
 std::optional<double> floorMs(const std::vector<sim::JournalEntry>& journal, const LineTiming& line,
                               const LinkWaits& link, const InstrumentTurnaround& instrument);
 
