@@ -2,8 +2,8 @@
 // device, "-" for standard output), what a failed --json run prints, the password it never shows, and the files it
 // refuses unread.
 #include "CliRun.h"
+#include "NonRegularFiles.h"
 #include "SimulatorProcess.h"
-#include "SpecialFiles.h"
 
 #include <QDir>
 #include <QFile>

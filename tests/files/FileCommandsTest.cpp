@@ -1,9 +1,9 @@
 #include "AtomicFileSave.h"
 #include "FilesTestBench.h"
 #include "FolderLock.h"
+#include "NonRegularFiles.h"
 #include "PageValues.h"
 #include "SaveExportForm.h"
-#include "SpecialFiles.h"
 #include "TypeText.h"
 
 #include <QApplication>

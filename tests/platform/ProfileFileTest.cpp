@@ -1,6 +1,6 @@
 #include "ProfileFile.h"
 
-#include "SpecialFiles.h"
+#include "NonRegularFiles.h"
 
 #include <QDir>
 #include <QFile>
