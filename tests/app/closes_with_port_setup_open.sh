@@ -18,6 +18,8 @@ trap 'rm -rf "$folder"' EXIT
 cp "$program" "$folder/duzozar"
 printf '[Ports]\r\nCOM1=/dev/ptmx\r\n[Modbus]\r\nPort=COM1\r\n' >"$folder/duzozar.ini"
 cp "$close_window" "$folder/close_window.py"
+# In a sanitizer build the D-Bus library's own buffer would fail the exit status; it is not the program's.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/.." && pwd)/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 cat >"$folder/session.sh" <<'SESSION'
 set -u
