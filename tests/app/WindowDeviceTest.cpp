@@ -6,6 +6,7 @@
 #include "DarizForm.h"
 #include "DeviceOperations.h"
 #include "ModbusComponent.h"
+#include "OperatorQuestions.h"
 #include "ParameterCatalogue.h"
 #include "ParameterPages.h"
 #include "ScriptedOperatorDialogs.h"
@@ -65,11 +66,7 @@ std::unique_ptr<TDarizForm> WindowDeviceTest::openForm() {
 
 void WindowDeviceTest::expectConnectAndRead(const QStringList& passedOver) {
     m_dialogs.expectMessage(
-        MessageRequest{.text = QStringLiteral("Found a device!\r\n\r\nSerialnumber:\t0001234\r\nModel:\t\tR412-A-LP\r\n"
-                                              "Version:\t\t03:01:05\r\n\r\nRead current configuration from device?"),
-                       .caption = QStringLiteral("Connect Device"),
-                       .icon = DialogIcon::Information,
-                       .buttons = DialogButton::Yes | DialogButton::No},
+        foundDeviceQuestion(QStringLiteral("0001234"), QStringLiteral("R412-A-LP"), QStringLiteral("03:01:05")),
         DialogButton::Yes);
     for (const QString& control : passedOver)
         m_dialogs.expectMessage(MessageRequest{.text = QStringLiteral("Unable to read %1 from device. Do you wish to "

@@ -8,6 +8,7 @@
 #include "ModConfigForm.h"
 #include "ModThread.h"
 #include "ModbusComponent.h"
+#include "OperatorQuestions.h"
 #include "ScriptedOperatorDialogs.h"
 #include "Simulator.h"
 #include "WindowOnSimulator.h"
@@ -91,11 +92,7 @@ void LogdataFormTest::cleanup() {
 std::unique_ptr<TDarizForm> LogdataFormTest::connectedForm() {
     auto form = windowOnSimulator(m_dialogs, m_folder, *m_simulator, 3);
     m_dialogs.expectMessage(
-        MessageRequest{.text = QStringLiteral("Found a device!\r\n\r\nSerialnumber:\t0001234\r\nModel:\t\tR412-A-LP\r\n"
-                                              "Version:\t\t03:01:05\r\n\r\nRead current configuration from device?"),
-                       .caption = QStringLiteral("Connect Device"),
-                       .icon = DialogIcon::Information,
-                       .buttons = DialogButton::Yes | DialogButton::No},
+        foundDeviceQuestion(QStringLiteral("0001234"), QStringLiteral("R412-A-LP"), QStringLiteral("03:01:05")),
         DialogButton::No);
     form->ConnectButton->click();
     return form;
