@@ -142,11 +142,14 @@ std::optional<int> defaultTag(const UnitBoxDef& box, int conversionMode) {
 }
 
 MessageRequest unitResetQuestion() {
-    return MessageRequest{.text = QStringLiteral("Changing the Flowmeter - Unit type setting will reset the Total and "
-                                                 "Flowrate units to their default values. Do you wish to proceed?"),
+    const QString reset = QStringLiteral("Changing the Flowmeter - Unit type setting will reset the Total and Flowrate "
+                                         "units to their default values.");
+    return MessageRequest{.text = reset + QStringLiteral(" Do you wish to proceed?"),
                           .caption = QStringLiteral("Reset to default"),
                           .icon = DialogIcon::Warning,
-                          .buttons = DialogButton::Yes | DialogButton::No};
+                          .buttons = DialogButton::Yes | DialogButton::No,
+                          .id = MessageId::UnitReset,
+                          .statement = reset};
 }
 
 QList<std::pair<QString, QString>> derivedDisplays(const ParameterStore& store, const QString& separator) {

@@ -315,12 +315,14 @@ void DeviceOperations::UploadButtonClick() {
 
     // An entry still in progress is checked now, so what is written is what the checks allowed.
     m_context.store.commitPendingEdit();
-    const DialogButton answer = dialogs.showMessage(
-        MessageRequest{.text = QStringLiteral("This will change the configuration in the device.\r\n\r\nDo you want to "
-                                              "continue?"),
-                       .caption = QStringLiteral("Write to device"),
-                       .icon = DialogIcon::Question,
-                       .buttons = DialogButton::Yes | DialogButton::No});
+    const QString change = QStringLiteral("This will change the configuration in the device.");
+    const DialogButton answer =
+        dialogs.showMessage(MessageRequest{.text = change + QStringLiteral("\r\n\r\nDo you want to continue?"),
+                                           .caption = QStringLiteral("Write to device"),
+                                           .icon = DialogIcon::Question,
+                                           .buttons = DialogButton::Yes | DialogButton::No,
+                                           .id = MessageId::ConfirmWrite,
+                                           .statement = change});
     const bool confirmed = answer == DialogButton::Yes;
     if (confirmed) {
         if (state.DeviceMode == -1) {

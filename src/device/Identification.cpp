@@ -88,12 +88,14 @@ bool DeviceOperations::IdentifyDevice() {
         view.setStatusText(0, QStringLiteral(" Current device: ") + serialText + QLatin1Char('/') + model +
                                   QLatin1Char('/') + versionText);
         view.setStatusText(1, QStringLiteral(" Status: values need to be read from or written to the device"));
+        const QString found = QStringLiteral("Found a device!\r\n") + foundText(serialText, model, versionText);
         const DialogButton answer = m_context.dialogs.showMessage(
-            MessageRequest{.text = QStringLiteral("Found a device!\r\n") + foundText(serialText, model, versionText) +
-                                   QStringLiteral("\r\n\r\nRead current configuration from device?"),
+            MessageRequest{.text = found + QStringLiteral("\r\n\r\nRead current configuration from device?"),
                            .caption = kCaption,
                            .icon = DialogIcon::Information,
-                           .buttons = DialogButton::Yes | DialogButton::No});
+                           .buttons = DialogButton::Yes | DialogButton::No,
+                           .id = MessageId::ReadAfterConnect,
+                           .statement = found});
         if (answer == DialogButton::Yes) {
             DownloadButtonClick();
         } else {
@@ -104,14 +106,16 @@ bool DeviceOperations::IdentifyDevice() {
     }
 
     state.DeviceMode = serialNumber;
+    const QString found = QStringLiteral("A device with an invalid serialnumber was detected.\r\n") +
+                          foundText(serialText, model, versionText);
     const DialogButton answer = m_context.dialogs.showMessage(
-        MessageRequest{.text = QStringLiteral("A device with an invalid serialnumber was detected.\r\n") +
-                               foundText(serialText, model, versionText) +
-                               QStringLiteral("\r\n\r\nDo you want to attempt configuration as R410-A?") +
+        MessageRequest{.text = found + QStringLiteral("\r\n\r\nDo you want to attempt configuration as R410-A?") +
                                QStringLiteral("\r\nYou might experience more issues during communication."),
                        .caption = kCaption,
                        .icon = DialogIcon::Information,
-                       .buttons = DialogButton::Yes | DialogButton::No});
+                       .buttons = DialogButton::Yes | DialogButton::No,
+                       .id = MessageId::UnknownModel,
+                       .statement = found});
     if (answer == DialogButton::Yes) {
         model = QStringLiteral("R410-A");
         view.showModelInList(model);

@@ -113,15 +113,16 @@ bool TransferReport::AskContinueAfterError(const QString& itemLabel, const QStri
                                            const QString& errorText) {
     recordFailure(itemLabel, itemValueText, errorText);
     const bool write = m_kind == Kind::Write;
-    const QString question = QStringLiteral("Unable to ") +
-                             (write ? QStringLiteral("write ") : QStringLiteral("read ")) + itemLabel +
-                             (write ? QStringLiteral(" to device. Do you wish to continue the operation?")
-                                    : QStringLiteral(" from device. Do you wish to continue the operation?")) +
-                             QStringLiteral("\nErrorcode: ") + errorText;
-    const DialogButton answer = m_dialogs.showMessage(MessageRequest{.text = question,
-                                                                     .caption = QStringLiteral("Communication error"),
-                                                                     .icon = DialogIcon::Error,
-                                                                     .buttons = DialogButton::Yes | DialogButton::No});
+    const QString failed = QStringLiteral("Unable to ") + (write ? QStringLiteral("write ") : QStringLiteral("read ")) +
+                           itemLabel + (write ? QStringLiteral(" to device.") : QStringLiteral(" from device."));
+    const QString error = QStringLiteral("\nErrorcode: ") + errorText;
+    const DialogButton answer = m_dialogs.showMessage(
+        MessageRequest{.text = failed + QStringLiteral(" Do you wish to continue the operation?") + error,
+                       .caption = QStringLiteral("Communication error"),
+                       .icon = DialogIcon::Error,
+                       .buttons = DialogButton::Yes | DialogButton::No,
+                       .id = MessageId::ContinueAfterItemFailure,
+                       .statement = failed + error});
     if (answer == DialogButton::No)
         return true;
     ++m_passedOver;

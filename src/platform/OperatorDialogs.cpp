@@ -18,6 +18,24 @@ QString toString(DialogIcon icon) {
     return QStringLiteral("icon %1").arg(static_cast<int>(icon));
 }
 
+QString toString(MessageId id) {
+    switch (id) {
+    case MessageId::Plain:
+        return QStringLiteral("plain");
+    case MessageId::ConfirmWrite:
+        return QStringLiteral("confirm write");
+    case MessageId::ReadAfterConnect:
+        return QStringLiteral("read after connect");
+    case MessageId::UnknownModel:
+        return QStringLiteral("unknown model");
+    case MessageId::ContinueAfterItemFailure:
+        return QStringLiteral("continue after item failure");
+    case MessageId::UnitReset:
+        return QStringLiteral("unit reset");
+    }
+    return QStringLiteral("message %1").arg(static_cast<int>(id));
+}
+
 QString buttonsToString(DialogButtons buttons) {
     QStringList names;
     if (buttons.testFlag(DialogButton::Ok))
@@ -38,8 +56,10 @@ static QString escaped(QString text) {
 }
 
 QString toString(const MessageRequest& request) {
-    return QStringLiteral("message \"%1\" caption \"%2\" icon %3 buttons %4")
-        .arg(escaped(request.text), request.caption, toString(request.icon), buttonsToString(request.buttons));
+    const QString shown =
+        QStringLiteral("message \"%1\" caption \"%2\" icon %3 buttons %4")
+            .arg(escaped(request.text), request.caption, toString(request.icon), buttonsToString(request.buttons));
+    return request.id == MessageId::Plain ? shown : QStringLiteral("%1 (%2)").arg(shown, toString(request.id));
 }
 
 QString toString(const FileDialogRequest& request) {

@@ -13,11 +13,32 @@ enum class DialogButton : unsigned { None = 0x00, Ok = 0x01, Cancel = 0x02, Yes 
 Q_DECLARE_FLAGS(DialogButtons, DialogButton)
 Q_DECLARE_OPERATORS_FOR_FLAGS(DialogButtons)
 
+// What a message is about, whatever its wording: an answerer that decides without an operator (the command-line
+// tool, a test script) decides by it, so that rewording a message changes nothing but what the operator reads.
+enum class MessageId {
+    // Information and errors, and the window's own questions that only an operator answers.
+    Plain,
+    // "This will change the configuration in the device.": Yes writes.
+    ConfirmWrite,
+    // "Found a device!" after identification: Yes reads the instrument's configuration.
+    ReadAfterConnect,
+    // An instrument with an invalid serial number: Yes configures it as the R410-A.
+    UnknownModel,
+    // A read or write item failed: Yes passes it over and goes on, No ends the transfer.
+    ContinueAfterItemFailure,
+    // A unit type change resets the units: Yes changes the type, No keeps the one confirmed before.
+    UnitReset,
+};
+
 struct MessageRequest {
     QString text{};
     QString caption{};
     DialogIcon icon = DialogIcon::None;
     DialogButtons buttons = DialogButton::Ok;
+    MessageId id = MessageId::Plain;
+    // A question's text without the question itself (what was found, what would change), for an answerer that reports
+    // its decision instead of asking; empty for a message that asks nothing.
+    QString statement{};
 
     bool operator==(const MessageRequest&) const = default;
 };
@@ -58,6 +79,7 @@ public:
 
 // Readable forms for logs and test failure messages.
 QString toString(DialogIcon icon);
+QString toString(MessageId id);
 QString buttonsToString(DialogButtons buttons);
 QString toString(const MessageRequest& request);
 QString toString(const FileDialogRequest& request);

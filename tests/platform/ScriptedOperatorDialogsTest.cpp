@@ -9,6 +9,12 @@ MessageRequest question(const QString& text) {
                           DialogButton::Yes | DialogButton::No};
 }
 
+MessageRequest identified(const QString& text, MessageId id) {
+    MessageRequest request = question(text);
+    request.id = id;
+    return request;
+}
+
 TEST(ScriptedOperatorDialogs, AnswersQuestionsAskedInTheScriptedOrder) {
     ScriptedOperatorDialogs operatorScript;
     operatorScript.expectMessage(question(QStringLiteral("first")), DialogButton::Yes);
@@ -46,6 +52,55 @@ TEST(ScriptedOperatorDialogs, ReportsUnexpectedAndUnaskedQuestions) {
     EXPECT_TRUE(problems[0].startsWith(QStringLiteral("unexpected message")));
     EXPECT_TRUE(problems[1].startsWith(QStringLiteral("unexpected open dialog")));
     EXPECT_TRUE(problems[2].startsWith(QStringLiteral("never asked")));
+}
+
+// A script may name a question by its identity alone, or by what the operator sees; a request that names an identity
+// also checks it, one with the plain identity checks the wording only (the scripts written before identities).
+TEST(ScriptedOperatorDialogs, ExpectsAQuestionByItsIdentityOrByItsWording) {
+    const struct {
+        const char* name;
+        void (*expect)(ScriptedOperatorDialogs&);
+        MessageRequest asked;
+        bool matches;
+    } cases[] = {
+        {"identity, any wording",
+         [](ScriptedOperatorDialogs& s) { s.expectMessage(MessageId::ConfirmWrite, DialogButton::Yes); },
+         identified(QStringLiteral("reworded"), MessageId::ConfirmWrite), true},
+        {"identity, another identity",
+         [](ScriptedOperatorDialogs& s) { s.expectMessage(MessageId::ConfirmWrite, DialogButton::Yes); },
+         identified(QStringLiteral("reworded"), MessageId::ReadAfterConnect), false},
+        {"wording and identity",
+         [](ScriptedOperatorDialogs& s) {
+             s.expectMessage(identified(QStringLiteral("same"), MessageId::ConfirmWrite), DialogButton::Yes);
+         },
+         identified(QStringLiteral("same"), MessageId::ConfirmWrite), true},
+        {"wording, another identity",
+         [](ScriptedOperatorDialogs& s) {
+             s.expectMessage(identified(QStringLiteral("same"), MessageId::ConfirmWrite), DialogButton::Yes);
+         },
+         identified(QStringLiteral("same"), MessageId::UnitReset), false},
+        {"wording alone",
+         [](ScriptedOperatorDialogs& s) { s.expectMessage(question(QStringLiteral("same")), DialogButton::Yes); },
+         identified(QStringLiteral("same"), MessageId::ConfirmWrite), true},
+        {"wording alone, another wording",
+         [](ScriptedOperatorDialogs& s) { s.expectMessage(question(QStringLiteral("same")), DialogButton::Yes); },
+         identified(QStringLiteral("other"), MessageId::ConfirmWrite), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedOperatorDialogs operatorScript;
+        c.expect(operatorScript);
+        EXPECT_EQ(operatorScript.showMessage(c.asked), c.matches ? DialogButton::Yes : DialogButton::No);
+        EXPECT_EQ(operatorScript.problems().isEmpty(), c.matches)
+            << operatorScript.problems().join(u'\n').toStdString();
+    }
+}
+
+TEST(ScriptedOperatorDialogs, NamesTheIdentityOfAQuestionNeverAsked) {
+    ScriptedOperatorDialogs operatorScript;
+    operatorScript.expectMessage(MessageId::ContinueAfterItemFailure, DialogButton::Yes);
+    EXPECT_EQ(operatorScript.problems(),
+              QStringList{QStringLiteral("never asked message of any text (continue after item failure)")});
 }
 
 } // namespace

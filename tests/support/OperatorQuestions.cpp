@@ -6,5 +6,6 @@ MessageRequest foundDeviceQuestion(const QString& serial, const QString& model, 
                                   version + QStringLiteral("\r\n\r\nRead current configuration from device?"),
                           .caption = QStringLiteral("Connect Device"),
                           .icon = DialogIcon::Information,
-                          .buttons = DialogButton::Yes | DialogButton::No};
+                          .buttons = DialogButton::Yes | DialogButton::No,
+                          .id = MessageId::ReadAfterConnect};
 }

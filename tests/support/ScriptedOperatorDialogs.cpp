@@ -2,9 +2,25 @@
 
 #include <QMutexLocker>
 
+bool ScriptedOperatorDialogs::ExpectedMessage::matches(const MessageRequest& asked) const {
+    if (byIdOnly)
+        return asked.id == request.id;
+    return asked.text == request.text && asked.caption == request.caption && asked.icon == request.icon &&
+           asked.buttons == request.buttons && (request.id == MessageId::Plain || asked.id == request.id);
+}
+
+QString ScriptedOperatorDialogs::ExpectedMessage::toString() const {
+    return byIdOnly ? QStringLiteral("message of any text (%1)").arg(::toString(request.id)) : ::toString(request);
+}
+
 void ScriptedOperatorDialogs::expectMessage(const MessageRequest& request, DialogButton answer) {
     QMutexLocker lock(&m_mutex);
-    m_expected.append(ExpectedMessage{request, answer});
+    m_expected.append(ExpectedMessage{.request = request, .answer = answer, .byIdOnly = false});
+}
+
+void ScriptedOperatorDialogs::expectMessage(MessageId id, DialogButton answer) {
+    QMutexLocker lock(&m_mutex);
+    m_expected.append(ExpectedMessage{.request = MessageRequest{.id = id}, .answer = answer, .byIdOnly = true});
 }
 
 void ScriptedOperatorDialogs::expectFileDialog(const FileDialogRequest& request, const FileDialogAnswer& answer) {
@@ -17,13 +33,12 @@ DialogButton ScriptedOperatorDialogs::showMessage(const MessageRequest& request)
     m_asked.append(toString(request));
     if (!m_expected.isEmpty()) {
         if (const auto* expected = std::get_if<ExpectedMessage>(&m_expected.first())) {
-            if (expected->request == request) {
+            if (expected->matches(request)) {
                 const DialogButton answer = expected->answer;
                 m_expected.removeFirst();
                 return answer;
             }
-            m_problems.append(
-                QStringLiteral("asked %1\n  expected %2").arg(toString(request), toString(expected->request)));
+            m_problems.append(QStringLiteral("asked %1\n  expected %2").arg(toString(request), expected->toString()));
         } else {
             m_problems.append(QStringLiteral("asked %1\n  expected a file dialog").arg(toString(request)));
         }
@@ -70,7 +85,7 @@ QStringList ScriptedOperatorDialogs::problems() const {
     QStringList all = m_problems;
     for (const Expected& expected : m_expected) {
         if (const auto* message = std::get_if<ExpectedMessage>(&expected))
-            all.append(QStringLiteral("never asked %1").arg(toString(message->request)));
+            all.append(QStringLiteral("never asked %1").arg(message->toString()));
         else
             all.append(QStringLiteral("never asked %1").arg(toString(std::get<ExpectedFile>(expected).request)));
     }

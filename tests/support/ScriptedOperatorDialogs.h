@@ -10,10 +10,13 @@
 // The operator as a script: each expected question is queued with its answer. A question that differs from the
 // next expected one, or that comes when nothing is expected, is recorded as a problem and answered with the
 // most cautious choice (No, Cancel, or a cancelled file dialog). Tests check problems() once at the end.
+// A message is expected by what the operator sees (text, caption, icon and buttons, and the identity when the
+// expected request names one other than MessageId::Plain), or by its identity alone, whatever its wording.
 // Thread-safe, since platform errors of the link may be reported from its worker thread.
 class ScriptedOperatorDialogs : public OperatorDialogs {
 public:
     void expectMessage(const MessageRequest& request, DialogButton answer);
+    void expectMessage(MessageId id, DialogButton answer);
     void expectFileDialog(const FileDialogRequest& request, const FileDialogAnswer& answer);
 
     DialogButton showMessage(const MessageRequest& request) override;
@@ -28,6 +31,10 @@ private:
     struct ExpectedMessage {
         MessageRequest request;
         DialogButton answer;
+        bool byIdOnly;
+
+        bool matches(const MessageRequest& asked) const;
+        QString toString() const;
     };
     struct ExpectedFile {
         FileDialogRequest request;
