@@ -55,10 +55,13 @@ TEST(CliReadConfig, AFailedItemIsReportedAndTheFileKeptOnlyWhenTheReadWentOn) {
     refused.reg =
         static_cast<std::uint16_t>(ParameterCatalogue::find(QStringLiteral("TotalUnitGroup"))->registerAddress);
     refused.code = 2;
+    // The window's question is printed as the failure and what the command line decided about it.
     const struct {
         const char* policy;
         bool saved;
-    } cases[] = {{"stop", false}, {"continue", true}};
+        const char* decision;
+    } cases[] = {{"stop", false, "(stopping: --on-error stop)"},
+                 {"continue", true, "(going on without it: --on-error continue)"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.policy);
         CliBench cli({.faults = {refused}});
@@ -66,8 +69,9 @@ TEST(CliReadConfig, AFailedItemIsReportedAndTheFileKeptOnlyWhenTheReadWentOn) {
         const CliResult result =
             cli.run({QStringLiteral("read-config"), file, QStringLiteral("--on-error"), QString::fromLatin1(c.policy)});
         EXPECT_EQ(result.exitCode, 2);
-        EXPECT_TRUE(result.errors.contains("Communication error: Unable to read Total - Unit from device. Do you wish "
-                                           "to continue the operation?\nErrorcode: 2, Illegal data address\n"))
+        EXPECT_TRUE(result.errors.contains(QByteArray("Communication error: Unable to read Total - Unit from device. "
+                                                      "Errorcode: 2, Illegal data address ") +
+                                           c.decision + '\n'))
             << result.errors.toStdString();
         const QString report = QDir(cli.reportFolder()).filePath(QStringLiteral("ReadLog20150812-142530.txt"));
         EXPECT_TRUE(fileBytes(report).endsWith("\r\n\r\nTotal - Unit, Value: 0, Error: 2, Illegal data address\r\n"))
@@ -182,7 +186,9 @@ TEST(CliWriteConfig, AFailedItemIsReportedAndOnErrorDecidesWhetherTheWriteGoesOn
     const struct {
         const char* policy;
         bool wholeWrite;
-    } cases[] = {{"stop", false}, {"continue", true}};
+        const char* decision;
+    } cases[] = {{"stop", false, "(stopping: --on-error stop)"},
+                 {"continue", true, "(going on without it: --on-error continue)"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.policy);
         sim::FaultRule refused;
@@ -194,9 +200,9 @@ TEST(CliWriteConfig, AFailedItemIsReportedAndOnErrorDecidesWhetherTheWriteGoesOn
         const CliResult result = cli.run(
             {QStringLiteral("write-config"), golden(), QStringLiteral("--on-error"), QString::fromLatin1(c.policy)});
         EXPECT_EQ(result.exitCode, 2);
-        EXPECT_TRUE(
-            result.errors.contains("Communication error: Unable to write Total - Unit to device. Do you wish to "
-                                   "continue the operation?\nErrorcode: 3, Illegal data value \n"))
+        EXPECT_TRUE(result.errors.contains(QByteArray("Communication error: Unable to write Total - Unit to device. "
+                                                      "Errorcode: 3, Illegal data value ") +
+                                           c.decision + '\n'))
             << result.errors.toStdString();
         const QString report = QDir(cli.reportFolder()).filePath(QStringLiteral("WriteLog20150812-142530.txt"));
         EXPECT_TRUE(result.errors.contains((QStringLiteral("the failed items are in ") + report).toLocal8Bit()))

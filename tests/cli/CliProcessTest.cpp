@@ -126,6 +126,36 @@ TEST_F(CliProcess, SavesOverRegularFilesOnlyAndToStandardOutputForDash) {
     EXPECT_EQ(json.value(QStringLiteral("serialNumber")).toString(), QStringLiteral("0001234"));
 }
 
+// Where the window would ask, the command line prints what was found and what it decided, never a question left open.
+TEST_F(CliProcess, SaysWhatItDecidedWhereTheWindowAsks) {
+    const QString found =
+        QStringLiteral("Connect Device: Found a device! Serialnumber: 0001234 Model: R412-A-LP Version: 03:01:05 ");
+    const struct {
+        QStringList arguments;
+        QString errors;
+    } cases[] = {
+        {{QStringLiteral("identify")},
+         found + QStringLiteral("(not reading its configuration: read-config does that)\n")},
+        {{QStringLiteral("read-config"), QStringLiteral("-")},
+         found + QStringLiteral("(reading its configuration next)\nRead Device: Read out all values correctly.\n")},
+        {{QStringLiteral("runtime")},
+         found + QStringLiteral("(reading its configuration next, for the units)\n"
+                                "Read Device: Read out all values correctly.\n")},
+        {{QStringLiteral("write-config"), golden()},
+         found + QStringLiteral("(writing the file's configuration next)\n"
+                                "Write to device: This will change the configuration in the device. (confirmed by "
+                                "write-config)\n"
+                                "Write Device: Written all values correctly.\n"
+                                "Read Device: Read out all values correctly.\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const CliRun result = run(c.arguments);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.errors.toStdString(), c.errors.toStdString());
+    }
+}
+
 TEST_F(CliProcess, AFailedJsonRunPrintsItsErrorAndExitCode) {
     const QString fifo = path(QStringLiteral("pipe.qcf"));
     ASSERT_TRUE(makeFifo(fifo));

@@ -35,9 +35,12 @@ CliCommandFunction instrumentCommand(CliCommand command);
 // Shared by the commands.
 namespace CliSteps {
 
+// What a command that does not read the configuration prints with "Found a device!".
+QString notReadingConfiguration();
 // Identifies the instrument as "Connect device" does, without reading it; 0 when a known model answered, else the
-// exit code (the reason has been printed).
-int identify(CliSession& session);
+// exit code (the reason has been printed). whatFollows is printed with "Found a device!" in place of the window's
+// offer to read the configuration.
+int identify(CliSession& session, const QString& whatFollows = notReadingConfiguration());
 // The exit code of the latest operation. A transfer that went on past failed items counts as failed, though the
 // window closes it with its "all values correctly" message.
 int exitCodeOf(const CliSession& session);

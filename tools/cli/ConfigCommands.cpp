@@ -35,7 +35,7 @@ QStringList keyLines(const QString& path) {
 // (they hold what the window's read puts in for a failed item, and are listed in the report), and the run still
 // fails.
 int readAndSave(CliSession& session, const CliOptions& options, const QString& separator) {
-    const int identified = CliSteps::identify(session);
+    const int identified = CliSteps::identify(session, QStringLiteral("reading its configuration next"));
     if (identified != CliExit::Success)
         return identified;
     session.dialogs.setContinueAfterItemFailure(!options.stopOnError);
@@ -209,7 +209,7 @@ int runExport(CliSession& session, const CliOptions& options) {
 
 // Writes the file, then reads the instrument back and compares the two configurations key by key.
 int runWriteConfig(CliSession& session, const CliOptions& options) {
-    const int identified = CliSteps::identify(session);
+    const int identified = CliSteps::identify(session, QStringLiteral("writing the file's configuration next"));
     if (identified != CliExit::Success)
         return identified;
     QList<FileKeyFinding> findings;
@@ -234,7 +234,7 @@ int runWriteConfig(CliSession& session, const CliOptions& options) {
     }
 
     session.dialogs.setContinueAfterItemFailure(!options.stopOnError);
-    session.dialogs.setAnswer(QStringLiteral("This will change the configuration in the device."), DialogButton::Yes);
+    CliAnswers::write(session.dialogs);
     int code = guardedWrite(session);
     const int writeFailures = session.dialogs.itemFailures();
     if (code != CliExit::Success)

@@ -4,36 +4,48 @@
 
 namespace {
 
-// The prompt of a transfer after a failed item: it asks whether to go on.
-bool isItemFailurePrompt(const MessageRequest& request) {
-    return request.caption == QStringLiteral("Communication error") && request.buttons.testFlag(DialogButton::Yes) &&
-           request.buttons.testFlag(DialogButton::No);
+bool isQuestion(const MessageRequest& request) {
+    return request.buttons & (DialogButton::Yes | DialogButton::No | DialogButton::Cancel);
+}
+
+// The most cautious of the offered buttons: nothing is changed or carried on that the command line did not ask for.
+DialogButton cautiousAnswer(DialogButtons buttons) {
+    for (const DialogButton button : {DialogButton::No, DialogButton::Cancel, DialogButton::Ok}) {
+        if (buttons.testFlag(button))
+            return button;
+    }
+    return DialogButton::None;
 }
 
 } // namespace
 
-ConsoleDialogs::ConsoleDialogs(std::function<void(const QString&)> print) : m_print(std::move(print)) {}
+ConsoleDialogs::ConsoleDialogs(std::function<void(const QString&)> print) : m_print(std::move(print)) {
+    setContinueAfterItemFailure(false);
+}
 
 DialogButton ConsoleDialogs::showMessage(const MessageRequest& request) {
     const QMutexLocker lock(&m_mutex);
-    if (!m_quiet) {
-        QString text = request.text;
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        m_print(request.caption + QStringLiteral(": ") + text);
-    }
-    if (isItemFailurePrompt(request)) {
+    if (request.id == MessageId::ContinueAfterItemFailure)
         ++m_itemFailures;
-        return m_continue ? DialogButton::Yes : DialogButton::No;
+    if (!isQuestion(request)) {
+        if (!m_quiet) {
+            QString text = request.text;
+            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            m_print(request.caption + QStringLiteral(": ") + text);
+        }
+        return cautiousAnswer(request.buttons);
     }
-    for (const Answer& answer : m_answers) {
-        if (request.text.startsWith(answer.textStart) && request.buttons.testFlag(answer.button))
-            return answer.button;
+    const auto given = m_answers.constFind(request.id);
+    const bool answered = given != m_answers.cend() && request.buttons.testFlag(given->button);
+    const DialogButton button = answered ? given->button : cautiousAnswer(request.buttons);
+    if (!m_quiet) {
+        // A question without a statement of its own is shown whole: its answer follows it.
+        const QString statement = request.statement.isEmpty() ? request.text : request.statement;
+        const QString decision =
+            answered ? given->decision : QStringLiteral("answered %1").arg(buttonsToString(button));
+        m_print(QStringLiteral("%1: %2 (%3)").arg(request.caption, statement.simplified(), decision));
     }
-    for (const DialogButton button : {DialogButton::No, DialogButton::Cancel, DialogButton::Ok}) {
-        if (request.buttons.testFlag(button))
-            return button;
-    }
-    return DialogButton::None;
+    return button;
 }
 
 FileDialogAnswer ConsoleDialogs::chooseFile(const FileDialogRequest&) {
@@ -41,14 +53,16 @@ FileDialogAnswer ConsoleDialogs::chooseFile(const FileDialogRequest&) {
 }
 
 void ConsoleDialogs::setContinueAfterItemFailure(bool continueAfterFailure) {
-    const QMutexLocker lock(&m_mutex);
-    m_continue = continueAfterFailure;
+    if (continueAfterFailure)
+        setAnswer(MessageId::ContinueAfterItemFailure, DialogButton::Yes,
+                  QStringLiteral("going on without it: --on-error continue"));
+    else
+        setAnswer(MessageId::ContinueAfterItemFailure, DialogButton::No, QStringLiteral("stopping: --on-error stop"));
 }
 
-void ConsoleDialogs::setAnswer(const QString& textStart, DialogButton answer) {
+void ConsoleDialogs::setAnswer(MessageId question, DialogButton answer, const QString& decision) {
     const QMutexLocker lock(&m_mutex);
-    m_answers.removeIf([&](const Answer& given) { return given.textStart == textStart; });
-    m_answers.append({textStart, answer});
+    m_answers.insert(question, Answer{answer, decision});
 }
 
 void ConsoleDialogs::setQuiet(bool quiet) {
@@ -60,3 +74,16 @@ int ConsoleDialogs::itemFailures() const {
     const QMutexLocker lock(&m_mutex);
     return m_itemFailures;
 }
+
+namespace CliAnswers {
+
+void identification(ConsoleDialogs& dialogs, const QString& whatFollows) {
+    dialogs.setAnswer(MessageId::ReadAfterConnect, DialogButton::No, whatFollows);
+    dialogs.setAnswer(MessageId::UnknownModel, DialogButton::No, QStringLiteral("not configuring it as another model"));
+}
+
+void write(ConsoleDialogs& dialogs) {
+    dialogs.setAnswer(MessageId::ConfirmWrite, DialogButton::Yes, QStringLiteral("confirmed by write-config"));
+}
+
+} // namespace CliAnswers

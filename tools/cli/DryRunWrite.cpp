@@ -90,7 +90,7 @@ int dryRunWrite(CliSession& real, const CliOptions& options) {
         const std::lock_guard lock(mutex);
         recording = true;
     }
-    dry.dialogs.setAnswer(QStringLiteral("This will change the configuration in the device."), DialogButton::Yes);
+    CliAnswers::write(dry.dialogs);
     dry.operations.UploadButtonClick();
     real.dialogs.setQuiet(false);
     copy.stop();

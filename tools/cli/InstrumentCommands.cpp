@@ -9,10 +9,13 @@
 
 namespace CliSteps {
 
-int identify(CliSession& session) {
+QString notReadingConfiguration() {
+    return QStringLiteral("not reading its configuration: read-config does that");
+}
+
+int identify(CliSession& session, const QString& whatFollows) {
     // The command says what follows identification; the window would offer to read the configuration here.
-    session.dialogs.setAnswer(QStringLiteral("Found a device!"), DialogButton::No);
-    session.dialogs.setAnswer(QStringLiteral("A device with an invalid serialnumber"), DialogButton::No);
+    CliAnswers::identification(session.dialogs, whatFollows);
     if (session.operations.IdentifyDevice())
         return CliExit::Success;
     if (session.state.DeviceMode != -1)
@@ -69,8 +72,9 @@ const QStringList kIdentityOrder = {QStringLiteral("serialNumber"), QStringLiter
                                     QStringLiteral("firmwareVersion"), QStringLiteral("address")};
 
 // Identifies the instrument, then runs one of the window's operations on it; the exit code of the two.
-int identifyAndRun(CliSession& session, void (DeviceOperations::*operation)()) {
-    const int identified = CliSteps::identify(session);
+int identifyAndRun(CliSession& session, void (DeviceOperations::*operation)(),
+                   const QString& whatFollows = CliSteps::notReadingConfiguration()) {
+    const int identified = CliSteps::identify(session, whatFollows);
     if (identified != CliExit::Success)
         return identified;
     (session.operations.*operation)();
@@ -90,7 +94,8 @@ int runIdentify(CliSession& session, const CliOptions& options) {
 // The runtime values show with the decimals and units of the instrument's configuration, so the configuration is
 // read first, as the window's read does before it shows them.
 int runRuntime(CliSession& session, const CliOptions& options) {
-    const int code = identifyAndRun(session, &DeviceOperations::DownloadButtonClick);
+    const int code = identifyAndRun(session, &DeviceOperations::DownloadButtonClick,
+                                    QStringLiteral("reading its configuration next, for the units"));
     CliSteps::printReport(session);
     if (code != CliExit::Success)
         return code;
