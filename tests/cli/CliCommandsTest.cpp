@@ -417,18 +417,26 @@ TEST(CliInstrument, IdentifyRuntimeClearTotalAndRestart) {
     EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
                             [](const Request& r) { return r.function == 16 && r.reg == 25; }));
 
+    // The window's message or question comes first, as what was found and, for a question, what was decided.
     const struct {
         CliBench::Options instrument;
+        const char* said;
         const char* error;
     } failures[] = {
-        {{.address = 9}, "duzozar-cli: no instrument answered at bus address 1\n"},
-        {{.model = QStringLiteral("R410-B")}, "duzozar-cli: the instrument 0001234 is an unknown model: R410-B\n"},
+        {{.address = 9},
+         "Connect Device: There was no device found.\n",
+         "duzozar-cli: no instrument answered at bus address 1\n"},
+        {{.model = QStringLiteral("R410-B")},
+         "Connect Device: A device with an invalid serialnumber was detected. Serialnumber: 0001234 Model: R410-B "
+         "Version: 03:01:05 (not configuring it as R410-A)\n",
+         "duzozar-cli: the instrument 0001234 is an unknown model: R410-B\n"},
     };
     for (const auto& f : failures) {
         CliBench other(f.instrument);
         const CliResult failed = other.run(words(QStringLiteral("identify")));
         EXPECT_EQ(failed.exitCode, 2);
         EXPECT_TRUE(failed.output.isEmpty());
+        EXPECT_TRUE(failed.errors.startsWith(f.said)) << failed.errors.toStdString();
         EXPECT_TRUE(failed.errors.endsWith(f.error)) << failed.errors.toStdString();
     }
 }

@@ -34,7 +34,7 @@ TEST(ConsoleDialogs, DecidesEachQuestionByItsIdentityWhateverItsWording) {
          MessageId::ReadAfterConnect, yesNo, DialogButton::No, "not reading its configuration: read-config does that"},
         {"identify keeps an unknown model unknown",
          [](ConsoleDialogs& d) { CliAnswers::identification(d, CliSteps::notReadingConfiguration()); },
-         MessageId::UnknownModel, yesNo, DialogButton::No, "not configuring it as another model"},
+         MessageId::UnknownModel, yesNo, DialogButton::No, "not configuring it as R410-A"},
         {"write-config confirms the write", [](ConsoleDialogs& d) { CliAnswers::write(d); }, MessageId::ConfirmWrite,
          yesNo, DialogButton::Yes, "confirmed by write-config"},
         {"a write nobody confirmed",

@@ -79,7 +79,7 @@ namespace CliAnswers {
 
 void identification(ConsoleDialogs& dialogs, const QString& whatFollows) {
     dialogs.setAnswer(MessageId::ReadAfterConnect, DialogButton::No, whatFollows);
-    dialogs.setAnswer(MessageId::UnknownModel, DialogButton::No, QStringLiteral("not configuring it as another model"));
+    dialogs.setAnswer(MessageId::UnknownModel, DialogButton::No, QStringLiteral("not configuring it as R410-A"));
 }
 
 void write(ConsoleDialogs& dialogs) {

@@ -47,7 +47,7 @@ private:
 namespace CliAnswers {
 
 // After identification: the window's offer to read the configuration is declined, whatFollows saying what the command
-// does instead, and an instrument of unknown model is not configured as another.
+// does instead, and an instrument of unknown model is not configured as the R410-A.
 void identification(ConsoleDialogs& dialogs, const QString& whatFollows);
 // write-config confirms the write.
 void write(ConsoleDialogs& dialogs);
