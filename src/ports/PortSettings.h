@@ -64,5 +64,13 @@ struct PortSettings {
     // RTUTimeOut, FastReplies; no port is written as COM1. Every other line of the file stays as it was.
     void write(ProfileFile& file) const;
 
+    // A copy with one setting changed.
+    template <typename T>
+    PortSettings with(T PortSettings::*setting, T value) const {
+        PortSettings copy = *this;
+        copy.*setting = value;
+        return copy;
+    }
+
     bool operator==(const PortSettings&) const = default;
 };
