@@ -3,17 +3,16 @@
 #include "FollowInstrument.h"
 
 #include <QStringList>
-#include <cstdint>
 
-class TModThread;
+class LinkSettings;
 
-// The link follows the instrument without a port setup dialog: each change switches the link itself (speed,
-// framing, data bits, parity) or the bus address the operations send to, and is recorded as one line ("address 7").
-// locked stands for the dialog's "Lock settings": the line settings stay, the bus address still follows.
+// The link follows the instrument by changing the link's settings: the speed, framing, data bits and parity are
+// proposed, so "Lock settings" keeps them (and the tries) as they are, while the bus address the operations send to
+// always follows. Whoever binds the settings to a link (LinkBinding) switches the link itself. The window and
+// duzozar-cli follow alike; each change is recorded as one line ("address 7").
 class LinkFollow : public FollowInstrument {
 public:
-    LinkFollow() = default;
-    LinkFollow(TModThread& link, std::uint8_t busAddress) : link(&link), busAddress(busAddress) {}
+    explicit LinkFollow(LinkSettings& settings) : m_settings(settings) {}
 
     void SetSpeed(int index) override;
     void SetProtocol(bool rtu) override;
@@ -23,9 +22,11 @@ public:
     void SetTries(int tries) override;
     int GetTries() const override;
 
-    TModThread* link = nullptr;
-    std::uint8_t busAddress = 1;
-    bool locked = false;
+    LinkSettings& settings() const { return m_settings; }
+
     // Every change followed, in order: "speed 5", "rtu 0", "databits 1", "parity 2", "address 7".
     QStringList calls;
+
+private:
+    LinkSettings& m_settings;
 };

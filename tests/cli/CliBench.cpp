@@ -6,6 +6,7 @@
 #include "CliOutput.h"
 #include "CliSession.h"
 #include "ConsoleDialogs.h"
+#include "LinkSettings.h"
 #include "ModThread.h"
 #include "PortSettings.h"
 #include "ValueTexts.h"
@@ -79,13 +80,14 @@ CliResult CliBench::run(const QStringList& arguments) {
         result.errors = parsed.text.toUtf8();
         return result;
     }
-    const LinkPlan plan = planLink(parsed.options.link);
+    LinkSettings linkSettings;
+    const LinkPlan plan = planLink(parsed.options.link, linkSettings);
     if (!plan.error.isEmpty())
         throw std::runtime_error(plan.error.toStdString());
     ConsoleDialogs dialogs([&output](const QString& text) { output.message(text); });
     TModThread link(dialogs, plan.resolver);
     QString error;
-    if (!openLink(link, plan, error))
+    if (!openLink(link, linkSettings, plan, error))
         throw std::runtime_error(error.toStdString());
     const auto version = [] {
         return kVersion;
@@ -95,7 +97,7 @@ CliResult CliBench::run(const QStringList& arguments) {
     };
     const QString defaults = path(QStringLiteral("defaults"));
     CliSession session(
-        link, parsed.options.link.address, dialogs, output,
+        link, linkSettings, dialogs, output,
         CliEnvironment{
             .files = {.defaults = DefaultFileLocation(defaults, defaults), .versionText = version, .now = now},
             .reports = {.folder = reportFolder(),

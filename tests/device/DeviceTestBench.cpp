@@ -27,7 +27,7 @@ DeviceTestBench::DeviceTestBench(Options options) {
     config.server = options.server;
     if (options.logLists)
         config.instrument.logLists = std::move(*options.logLists);
-    follow.busAddress = options.address;
+    linkSettings.setBusAddress(options.address);
     config.faults = std::move(options.faults);
     config.restartMs = options.restartMs;
     simulator = std::make_unique<sim::Simulator>(config);
@@ -44,7 +44,8 @@ DeviceTestBench::DeviceTestBench(Options options) {
     if (!link->OpenPort(1, options.linkSpeedIndex.value_or(options.speedIndex), 0, 0, 0) ||
         !link->SetResponseTimeOut(options.responseTimeOutMs))
         throw std::runtime_error("the link did not open the simulator's port");
-    follow.link = link.get();
+    linkSettings.setLine(LinkBinding::lineOf(*link));
+    binding = std::make_unique<LinkBinding>(linkSettings, link.get());
 
     store = std::make_unique<ParameterValues>(state, dialogs);
     files = std::make_unique<ParameterFiles>(
@@ -58,13 +59,14 @@ DeviceTestBench::DeviceTestBench(Options options) {
                                         }});
     QDir().mkpath(dir.filePath(QStringLiteral("program")));
     view = std::make_unique<HeadlessTransferView>(state, *files);
-    context = std::make_unique<DeviceContext>(DeviceContext{.link = *link,
-                                                            .busAddress = [this] { return follow.busAddress; },
-                                                            .state = state,
-                                                            .store = *store,
-                                                            .dialogs = dialogs,
-                                                            .view = *view,
-                                                            .follow = follow});
+    context = std::make_unique<DeviceContext>(
+        DeviceContext{.link = *link,
+                      .busAddress = [this] { return static_cast<std::uint8_t>(linkSettings.busAddress()); },
+                      .state = state,
+                      .store = *store,
+                      .dialogs = dialogs,
+                      .view = *view,
+                      .follow = follow});
     operations = std::make_unique<DeviceOperations>(
         *context, ReportEnvironment{.folder = reportFolder(),
                                     .fallbackFolder = dir.filePath(QStringLiteral("fallback")),
@@ -78,6 +80,7 @@ DeviceTestBench::DeviceTestBench(Options options) {
 
 DeviceTestBench::~DeviceTestBench() {
     operations.reset();
+    binding.reset();
     link.reset();
     simulator.reset();
 }
@@ -109,13 +112,14 @@ bool DeviceTestBench::write(int reg, int bytes, std::uint64_t value) {
     std::uint8_t buffer[8] = {};
     for (int i = 0; i < bytes; ++i)
         buffer[i] = static_cast<std::uint8_t>(value >> (8 * i));
-    return link->WriteRegisters(buffer, follow.busAddress, static_cast<std::uint16_t>(reg),
-                                static_cast<std::uint8_t>(bytes)) == LinkSuccess;
+    return link->WriteRegisters(buffer, static_cast<std::uint8_t>(linkSettings.busAddress()),
+                                static_cast<std::uint16_t>(reg), static_cast<std::uint8_t>(bytes)) == LinkSuccess;
 }
 
 std::uint64_t DeviceTestBench::read(int reg, int bytes) {
     std::uint8_t buffer[8] = {};
-    link->ReadRegisters(buffer, follow.busAddress, static_cast<std::uint16_t>(reg), static_cast<std::uint8_t>(bytes));
+    link->ReadRegisters(buffer, static_cast<std::uint8_t>(linkSettings.busAddress()), static_cast<std::uint16_t>(reg),
+                        static_cast<std::uint8_t>(bytes));
     std::uint64_t value = 0;
     for (int i = bytes - 1; i >= 0; --i)
         value = (value << 8) | buffer[i];

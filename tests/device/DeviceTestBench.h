@@ -4,7 +4,9 @@
 #include "DeviceContext.h"
 #include "DeviceOperations.h"
 #include "HeadlessTransferView.h"
+#include "LinkBinding.h"
 #include "LinkFollow.h"
+#include "LinkSettings.h"
 #include "ModThread.h"
 #include "OperatorQuestions.h"
 #include "ParameterFiles.h"
@@ -79,7 +81,10 @@ public:
     std::unique_ptr<ParameterValues> store;
     std::unique_ptr<ParameterFiles> files;
     std::unique_ptr<HeadlessTransferView> view;
-    LinkFollow follow;
+    // The link's settings, bound to the link once it is open; the bus address the operations send to is theirs.
+    LinkSettings linkSettings;
+    std::unique_ptr<LinkBinding> binding;
+    LinkFollow follow{linkSettings};
     std::unique_ptr<DeviceContext> context;
     std::unique_ptr<DeviceOperations> operations;
 

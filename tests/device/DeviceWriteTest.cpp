@@ -179,7 +179,7 @@ TEST(DeviceWriteTest, TheLinkFollowsTheInstrumentsBusSettings) {
 TEST(DeviceWriteTest, LockedSettingsKeepTheLinkSoTheNextItemsFail) {
     DeviceTestBench bench;
     connectAndRead(bench);
-    bench.follow.locked = true;
+    bench.linkSettings.setLocked(true);
     bench.store->setOptionIndex(QStringLiteral("CommunicSpeedGroup"), 5);
     bench.dialogs.expectMessage(kConfirm, DialogButton::Yes);
     bench.dialogs.expectMessage(

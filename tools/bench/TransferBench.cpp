@@ -40,7 +40,7 @@ Round runRound(const BenchLine& setup, bool fast) {
                            .server = bench::pacedAtTheLinksSpeed()});
     bench.link->FastReplies = fast;
     // "Lock settings": writing the instrument's own speed (9600) back must not take the link off the setup's.
-    bench.follow.locked = true;
+    bench.linkSettings.setLocked(true);
     bench.dialogs.expectMessage(foundDeviceQuestion(QStringLiteral("0001234"), Model, QStringLiteral("03:01:05")),
                                 DialogButton::No);
     bench.operations->ConnectButtonClick();

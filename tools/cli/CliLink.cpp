@@ -2,11 +2,12 @@
 
 #include "CliOptions.h"
 #include "ComPortMap.h"
+#include "LinkBinding.h"
+#include "LinkSettings.h"
 #include "ModThread.h"
 #include "PortOpenError.h"
 #include "ProgramFileLocation.h"
 #include "SerialPortDiscovery.h"
-#include "SettingsFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -18,33 +19,32 @@ const QString WindowProgramName = QStringLiteral("duzozar");
 
 } // namespace
 
-LinkPlan planLink(const LinkOptions& options) {
+LinkPlan planLink(const LinkOptions& options, LinkSettings& settings) {
     LinkPlan plan;
     plan.settingsPath = options.settingsFile.isEmpty()
                             ? portSettingsFilePath(ProgramFileLocation::standard(), WindowProgramName)
                             : options.settingsFile;
-    const SettingsFile settings = SettingsFile::read(plan.settingsPath);
-    if (settings.state == SettingsFile::State::Unreadable ||
-        (!options.settingsFile.isEmpty() && settings.state == SettingsFile::State::Missing)) {
+    PortSettings line = settings.readFile(plan.settingsPath);
+    if (settings.fileState() == SettingsFile::State::Unreadable ||
+        (!options.settingsFile.isEmpty() && settings.fileState() == SettingsFile::State::Missing)) {
         plan.error = QStringLiteral("cannot read the settings file %1: %2")
-                         .arg(plan.settingsPath, settings.state == SettingsFile::State::Missing
+                         .arg(plan.settingsPath, settings.fileState() == SettingsFile::State::Missing
                                                      ? QString::fromLocal8Bit(std::strerror(ENOENT))
-                                                     : settings.error);
+                                                     : settings.fileProblem());
         return plan;
     }
-    if (options.port.isEmpty() && !settings.profile.contains(PortSettings::SectionName, QStringLiteral("Port"))) {
+    if (options.port.isEmpty() && !settings.fileNamesPort()) {
         plan.error = QStringLiteral("--port is required: the settings file %1 names no port").arg(plan.settingsPath);
         return plan;
     }
-    QList<PortSettings::Warning> warnings;
-    plan.line = PortSettings::read(settings.profile, PortSettings{}, &warnings);
-    options.applyTo(plan.line);
+    options.applyTo(line);
     // A value the command line replaces does not matter to this run.
-    for (const PortSettings::Warning& warning : warnings) {
+    for (const PortSettings::Warning& warning : settings.fileWarnings()) {
         if (!options.overrides(warning.key))
             plan.warnings << QStringLiteral("the settings file %1: %2").arg(plan.settingsPath, warning.text);
     }
-    if (options.port.isEmpty() && (plan.line.port < 1 || plan.line.port > ComPortMap::MaxComNumber)) {
+    settings.setBusAddress(options.address);
+    if (options.port.isEmpty() && (line.port < 1 || line.port > ComPortMap::MaxComNumber)) {
         plan.error = QStringLiteral("--port is required: the settings file %1 names no port COM1..COM255")
                          .arg(plan.settingsPath);
         return plan;
@@ -53,11 +53,14 @@ LinkPlan planLink(const LinkOptions& options) {
         plan.comNumber = 1;
         plan.resolver = SerialPortResolver({{1, options.port}});
         plan.shownName = options.port;
+        settings.setLine(line.with(&PortSettings::port, plan.comNumber));
+        plan.line = settings.line();
         return plan;
     }
-    plan.comNumber = options.port.isEmpty() ? plan.line.port : ComPortMap::comNumber(options.port);
-    ComPortMap map;
-    map.loadAssignments(settings.profile);
+    plan.comNumber = options.port.isEmpty() ? line.port : ComPortMap::comNumber(options.port);
+    settings.setLine(line.with(&PortSettings::port, plan.comNumber));
+    plan.line = settings.line();
+    ComPortMap& map = settings.portMap();
     plan.resolver = ComPortMap::resolverOf(map.resolve(scanSystemSerialPorts()));
     // A mapping whose device is absent is tried all the same: opening it gives the system's own reason ("No such file
     // or directory", a broken link), and the technician sees which path he mapped.
@@ -69,14 +72,10 @@ LinkPlan planLink(const LinkOptions& options) {
     return plan;
 }
 
-bool openLink(TModThread& link, const LinkPlan& plan, QString& error) {
-    const PortSettings& line = plan.line;
-    link.Protocol = line.rtu ? ModbusProtocolRtu : ModbusProtocolAscii;
-    link.Tries = line.tries;
-    link.FastReplies = line.fastReplies;
-    link.SetResponseTimeOut(static_cast<std::uint32_t>(line.responseTimeOut));
-    link.SetRtuTimeOut(static_cast<std::uint32_t>(line.rtuTimeOut));
-    if (link.OpenPort(plan.comNumber, line.baudIndex, line.dataBits, line.parity, line.stopBits))
+bool openLink(TModThread& link, const LinkSettings& settings, const LinkPlan& plan, QString& error) {
+    const PortSettings& line = settings.line();
+    LinkBinding::configure(link, line);
+    if (link.OpenPort(line.port, line.baudIndex, line.dataBits, line.parity, line.stopBits))
         return true;
     // The technician needs the reason (no such device, permission, held by another program).
     error = QStringLiteral("cannot open %1: %2").arg(plan.shownName, portOpenErrorText(link.openError()));

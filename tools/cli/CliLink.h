@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class LinkSettings;
 class TModThread;
 struct LinkOptions;
 
@@ -17,6 +18,7 @@ struct LinkPlan {
     QString settingsPath{};
     // Values of the settings file that are not taken as they stand, each with the value used instead.
     QStringList warnings{};
+    // The line settings the run starts with, as the settings hold them, for what the run reports.
     PortSettings line{};
     int comNumber = 0;
     SerialPortResolver resolver{};
@@ -24,9 +26,10 @@ struct LinkPlan {
     QString shownName{};
 };
 
-// Reads the settings file (the window's unless options name one) and chooses the port: a device path becomes COM1 of
-// a table of its own; a COM name is numbered as the window numbers it, [Ports] mappings included.
-LinkPlan planLink(const LinkOptions& options);
+// Reads the settings file (the window's unless options name one) into settings, with the options over it, and chooses
+// the port: a device path becomes COM1 of a table of its own; a COM name is numbered as the window numbers it, [Ports]
+// mappings included. settings then name the port's COM number and the bus address of the options.
+LinkPlan planLink(const LinkOptions& options, LinkSettings& settings);
 
-// Sets the link up by the plan and opens its port; false with the system's reason in error.
-bool openLink(TModThread& link, const LinkPlan& plan, QString& error);
+// Configures the link from settings and opens the plan's port; false with the system's reason in error.
+bool openLink(TModThread& link, const LinkSettings& settings, const LinkPlan& plan, QString& error);

@@ -1,6 +1,7 @@
 #include "CliSession.h"
 
 #include "CliOutput.h"
+#include "LinkSettings.h"
 #include "ValueTexts.h"
 
 CliTransferView::CliTransferView(TDarizState& state, ParameterFiles& files, CliOutput& output)
@@ -16,17 +17,19 @@ bool CliTransferView::SelectModel(const QString& modelText, int firmwareVersion)
     return HeadlessTransferView::SelectModel(modelText, firmwareVersion);
 }
 
-CliSession::CliSession(TModThread& link, std::uint8_t busAddress, ConsoleDialogs& dialogs, CliOutput& output,
+CliSession::CliSession(TModThread& link, LinkSettings& linkSettings, ConsoleDialogs& dialogs, CliOutput& output,
                        CliEnvironment environment)
-    : link(link), dialogs(dialogs), output(output), environment(std::move(environment)), store(state, dialogs),
-      files(state, store, dialogs, this->environment.files), view(state, files, output),
-      follow(link, busAddress), context{.link = link,
-                                        .busAddress = [this] { return follow.busAddress; },
-                                        .state = state,
-                                        .store = store,
-                                        .dialogs = dialogs,
-                                        .view = view,
-                                        .follow = follow},
+    : link(link), linkSettings(linkSettings), dialogs(dialogs), output(output), environment(std::move(environment)),
+      store(state, dialogs), files(state, store, dialogs, this->environment.files), view(state, files, output),
+      binding(linkSettings, &link),
+      follow(linkSettings), context{.link = link,
+                                    .busAddress =
+                                        [this] { return static_cast<std::uint8_t>(this->linkSettings.busAddress()); },
+                                    .state = state,
+                                    .store = store,
+                                    .dialogs = dialogs,
+                                    .view = view,
+                                    .follow = follow},
       operations(context, this->environment.reports) {}
 
 QString CliSession::serialText() const {

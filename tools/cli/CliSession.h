@@ -5,6 +5,7 @@
 #include "DeviceContext.h"
 #include "DeviceOperations.h"
 #include "HeadlessTransferView.h"
+#include "LinkBinding.h"
 #include "LinkFollow.h"
 #include "ParameterFiles.h"
 #include "ParameterValues.h"
@@ -14,6 +15,7 @@
 #include <functional>
 
 class CliOutput;
+class LinkSettings;
 class TModThread;
 
 // The view of a command: the headless view, with the running step as progress and the identified firmware version
@@ -44,10 +46,11 @@ struct CliEnvironment {
 };
 
 // The window's device code without a window, on an open link: the configuration store, the file formats on it, the
-// operations, a view that shows progress, and a link that follows the instrument's bus settings during a write.
+// operations, a view that shows progress, and the link's settings, to which the link is bound and which follow the
+// instrument's bus settings during a write.
 class CliSession {
 public:
-    CliSession(TModThread& link, std::uint8_t busAddress, ConsoleDialogs& dialogs, CliOutput& output,
+    CliSession(TModThread& link, LinkSettings& linkSettings, ConsoleDialogs& dialogs, CliOutput& output,
                CliEnvironment environment);
 
     // The identified instrument as the window shows it: "0001234", "R412-A-LP", "03:01:05".
@@ -56,6 +59,8 @@ public:
     QString versionText() const;
 
     TModThread& link;
+    // The bus address the operations send to is the settings'.
+    LinkSettings& linkSettings;
     ConsoleDialogs& dialogs;
     CliOutput& output;
     // As given: a second session (the dry run's) is set up alike.
@@ -64,6 +69,7 @@ public:
     ParameterValues store;
     ParameterFiles files;
     CliTransferView view;
+    LinkBinding binding;
     LinkFollow follow;
     DeviceContext context;
     DeviceOperations operations;

@@ -5,6 +5,7 @@
 #include "CliOptions.h"
 #include "CliOutput.h"
 #include "CliSession.h"
+#include "LinkSettings.h"
 #include "ModThread.h"
 #include "ParameterCatalogue.h"
 #include "Simulator.h"
@@ -48,7 +49,7 @@ int dryRunWrite(CliSession& real, const CliOptions& options) {
     config.instrument.model = *sim::SimModel::parse(real.modelText());
     config.instrument.serial = static_cast<std::uint32_t>(real.state.DeviceMode);
     config.instrument.version = static_cast<std::uint32_t>(real.view.firmwareVersion());
-    config.instrument.line.address = real.follow.busAddress;
+    config.instrument.line.address = static_cast<std::uint8_t>(real.linkSettings.busAddress());
     config.instrument.line.mode = real.link.Protocol == ModbusProtocolRtu ? 1 : 2;
     config.instrument.line.speedIndex = instrumentSpeedOf(real.link.baudIndex());
     config.server.anySpeed = true;
@@ -82,7 +83,11 @@ int dryRunWrite(CliSession& real, const CliOptions& options) {
     environment.reports.fallbackFolder = reports.path();
     // The copy's own messages are not the instrument's: only its requests are shown.
     real.dialogs.setQuiet(true);
-    CliSession dry(link, real.follow.busAddress, real.dialogs, real.output, environment);
+    // The copy follows the instrument on settings of its own, which leave the real link alone.
+    LinkSettings drySettings;
+    drySettings.setLine(LinkBinding::lineOf(link));
+    drySettings.setBusAddress(real.linkSettings.busAddress());
+    CliSession dry(link, drySettings, real.dialogs, real.output, environment);
     dry.operations.IdentifyDevice();
     dry.files.ReadParameterFile(options.file, dry.state.DefaultConfigName, false);
     dry.store.UpdateValues();

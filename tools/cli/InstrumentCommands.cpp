@@ -4,6 +4,7 @@
 #include "CliOptions.h"
 #include "CliOutput.h"
 #include "CliSession.h"
+#include "LinkSettings.h"
 
 #include <QJsonValue>
 
@@ -22,7 +23,8 @@ int identify(CliSession& session, const QString& whatFollows) {
         session.output.error(
             QStringLiteral("the instrument %1 is an unknown model: %2").arg(session.serialText(), session.modelText()));
     else
-        session.output.error(QStringLiteral("no instrument answered at bus address %1").arg(session.follow.busAddress));
+        session.output.error(
+            QStringLiteral("no instrument answered at bus address %1").arg(session.linkSettings.busAddress()));
     return CliExit::BusFailure;
 }
 
@@ -47,7 +49,7 @@ QJsonObject identity(const CliSession& session) {
     return {{QStringLiteral("serialNumber"), session.serialText()},
             {QStringLiteral("model"), session.modelText()},
             {QStringLiteral("firmwareVersion"), session.versionText()},
-            {QStringLiteral("address"), session.follow.busAddress}};
+            {QStringLiteral("address"), session.linkSettings.busAddress()}};
 }
 
 void printResult(CliSession& session, const CliOptions& options, const QJsonObject& result, const QStringList& order) {

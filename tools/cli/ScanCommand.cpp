@@ -5,6 +5,7 @@
 #include "CliOutput.h"
 #include "CliSession.h"
 #include "DarizState.h"
+#include "LinkSettings.h"
 #include "ModThread.h"
 #include "PortSettings.h"
 
@@ -26,7 +27,7 @@ int runScan(CliSession& session, const CliOptions& options) {
             const QString baud = PortSettings::speedTexts().value(speed);
             for (int address = options.firstAddress; address <= options.lastAddress; ++address) {
                 session.output.progress(QStringLiteral("scanning %1 %2 address %3").arg(framing, baud).arg(address));
-                session.follow.busAddress = static_cast<std::uint8_t>(address);
+                session.linkSettings.setBusAddress(address);
                 session.state.DeviceMode = -1;
                 session.operations.IdentifyDevice();
                 if (session.state.DeviceMode == -1)

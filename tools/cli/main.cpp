@@ -7,6 +7,7 @@
 #include "CliOutput.h"
 #include "CliSession.h"
 #include "ConsoleDialogs.h"
+#include "LinkSettings.h"
 #include "ModThread.h"
 #include "ProgramVersion.h"
 
@@ -52,7 +53,8 @@ int main(int argc, char** argv) {
     }
     const CliOptions& options = commandLine.options;
     output.setJsonResult(options.json);
-    const LinkPlan plan = planLink(options.link);
+    LinkSettings linkSettings;
+    const LinkPlan plan = planLink(options.link, linkSettings);
     for (const QString& warning : plan.warnings)
         output.warning(warning);
     if (!plan.error.isEmpty()) {
@@ -63,13 +65,13 @@ int main(int argc, char** argv) {
     ConsoleDialogs dialogs([&output](const QString& text) { output.message(text); });
     TModThread link(dialogs, plan.resolver);
     QString error;
-    if (!openLink(link, plan, error)) {
+    if (!openLink(link, linkSettings, plan, error)) {
         output.error(error);
         return output.finish(CliExit::BusFailure);
     }
     const CliCommandFunction command = instrumentCommand(options.command);
     if (!command)
         return output.finish(runRegisterProbe(link, plan, options, output));
-    CliSession session(link, options.link.address, dialogs, output, standardEnvironment(options, plan.settingsPath));
+    CliSession session(link, linkSettings, dialogs, output, standardEnvironment(options, plan.settingsPath));
     return output.finish(command(session, options));
 }
