@@ -5,6 +5,7 @@
 #include "DeviceContext.h"
 #include "DeviceOperations.h"
 #include "ImageList.h"
+#include "LinkFollow.h"
 #include "LogWindowOpening.h"
 #include "LogdataForm.h"
 #include "Logo.h"
@@ -19,7 +20,6 @@
 #include "ProgramVersion.h"
 #include "StartUpForm.h"
 #include "StatusPanelBar.h"
-#include "WindowFollowInstrument.h"
 #include "WindowTransferView.h"
 
 #include <QApplication>
@@ -140,7 +140,7 @@ TDarizForm::TDarizForm(OperatorDialogs& dialogs, FormEnvironment environment, QW
     connect(SaveDefaultButton, &QPushButton::clicked, m_files.get(), &ConfigurationFiles::SaveDefaultButtonClick);
 
     m_transferView = std::make_unique<WindowTransferView>(*this);
-    m_follow = std::make_unique<WindowFollowInstrument>(*Modbus1->ModConfigForm());
+    m_follow = std::make_unique<LinkFollow>(Modbus1->linkSettings());
     m_deviceContext =
         std::make_unique<DeviceContext>(DeviceContext{.link = *Modbus1->ModThread(),
                                                       .busAddress = [this] { return Modbus1->GetBusAddress(); },

@@ -14,7 +14,7 @@
 
 class ConfigurationFiles;
 class DeviceOperations;
-class WindowFollowInstrument;
+class LinkFollow;
 class WindowTransferView;
 struct DeviceContext;
 class OperatorDialogs;
@@ -154,7 +154,7 @@ private:
     ParameterPages* m_parameterPages = nullptr;
     std::unique_ptr<ConfigurationFiles> m_files;
     std::unique_ptr<WindowTransferView> m_transferView;
-    std::unique_ptr<WindowFollowInstrument> m_follow;
+    std::unique_ptr<LinkFollow> m_follow;
     std::unique_ptr<DeviceContext> m_deviceContext;
     std::unique_ptr<DeviceOperations> m_device;
     // The operator closed the window while a device operation was running: it closes when the operation has ended.

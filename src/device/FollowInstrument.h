@@ -1,8 +1,8 @@
 #pragma once
 
 // While a write changes the instrument's own bus settings, the link has to follow it so the rest of the write still
-// reaches it. The main window routes these through the port setup dialog's setters, which do nothing while "Lock
-// settings" is checked; the command-line tool sets its link directly. Codes are those of the port setup.
+// reaches it. LinkFollow, the one implementation, changes the link's settings, which the link is bound to. Codes are
+// those of the port setup.
 class FollowInstrument {
 public:
     virtual ~FollowInstrument() = default;

@@ -66,7 +66,7 @@ void TModbus::AfterConstruction() {
 }
 
 void TModbus::createForm() {
-    m_form = std::make_unique<TModConfigForm>(m_thread, this, m_portRoots);
+    m_form = std::make_unique<TModConfigForm>(m_thread, this, m_portRoots, &m_linkSettings);
     connect(m_form.get(), &TModConfigForm::busMonitorRequested, this, &TModbus::ShowBusMonitor);
 }
 
@@ -143,12 +143,12 @@ void TModbus::SetMemo(QPlainTextEdit* memo) {
 }
 
 std::uint8_t TModbus::GetBusAddress() const {
-    return m_form ? static_cast<std::uint8_t>(m_form->GetBusAddress()) : 1;
+    return m_form ? static_cast<std::uint8_t>(m_linkSettings.busAddress()) : 1;
 }
 
 void TModbus::SetBusAddress(std::uint8_t address) {
-    if (address != 0 && m_form)
-        m_form->SetBusAddress(address);
+    if (m_form)
+        m_linkSettings.setBusAddress(address);
 }
 
 void TModbus::SetModThread(TModThread* thread) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BusMonitorLog.h"
+#include "LinkSettings.h"
 #include "SerialPortDiscovery.h"
 
 #include <QColor>
@@ -44,7 +45,8 @@ struct ModbusBarPanel {
 // offers the dialog through its pop-up menu "&Modbus Setup", and holds the instrument's bus address.
 //
 // Everything that talks to the instrument uses ModThread() for the transactions and GetBusAddress() for the slave
-// address; the port settings go through ModConfigForm().
+// address. The link's settings (linkSettings()) outlive the dialog, which shows and edits them and binds them to the
+// link; following the instrument changes them.
 class TModbus : public QWidget {
     Q_OBJECT
 
@@ -77,7 +79,7 @@ public:
     // Where the transaction trace is shown (not owned); none keeps the trace in the thread only.
     void SetMemo(QPlainTextEdit* memo);
 
-    // The slave address for every transaction: the dialog's, or 1 without a dialog.
+    // The slave address for every transaction: the settings', or 1 without a dialog (no link).
     std::uint8_t GetBusAddress() const;
     // 0 is ignored.
     void SetBusAddress(std::uint8_t address);
@@ -87,6 +89,7 @@ public:
     // frees the dialog. A replaced thread of this bar's own is destroyed, which closes its port.
     void SetModThread(TModThread* thread);
     TModConfigForm* ModConfigForm() const { return m_form.get(); }
+    LinkSettings& linkSettings() { return m_linkSettings; }
 
     // Shows the dialog; a minimised one is restored, and it gets the focus.
     void ModbusSetupClick();
@@ -139,6 +142,7 @@ private:
     QMetaObject::Connection m_imageChangeLink{};
     TModThread* m_thread = nullptr;
     std::unique_ptr<TModThread> m_ownedThread;
+    LinkSettings m_linkSettings;
     std::unique_ptr<TModConfigForm> m_form;
     std::unique_ptr<PlainTextTraceMemo> m_memo;
     QMenu* m_popupMenu = nullptr;

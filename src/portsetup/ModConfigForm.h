@@ -1,12 +1,15 @@
 #pragma once
 
 #include "ComPortMap.h"
+#include "LinkBinding.h"
+#include "LinkSettings.h"
 #include "PortSettings.h"
 #include "SerialPortDiscovery.h"
 
 #include <QDialog>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 
 class DropDownComboBox;
 class QCheckBox;
@@ -19,26 +22,30 @@ class QRadioButton;
 class TModThread;
 class UpDownControl;
 
-// The port setup dialog: the COM port and its line settings, the Modbus parameters, and connecting or releasing the
-// port. It is bound to one link thread (or none) and every change goes straight into it. It is modeless: the main
-// window shows it, "&Close" hides it, and hiding keeps all values.
+// The port setup dialog: a view over the link's settings (LinkSettings) with the COM port and its line settings, the
+// Modbus parameters, and connecting or releasing the port. The operator's changes go into the settings, the controls
+// show the settings whenever they change, and the settings are bound to one link thread (or none), which takes every
+// change. It is modeless: the main window shows it, "&Close" hides it, and hiding keeps all values.
 //
-// The programmatic setters (SetSpeed ... SetTries) are what the rest of the program uses to preset, restore and follow
-// the port settings: each does nothing while "&Lock settings" is checked or when the value is already the dialog's.
+// The programmatic setters (SetSpeed ... SetTries) propose a value to the settings, so they change nothing while
+// "&Lock settings" is checked; the bus address is no line setting and always follows.
 //
-// The COM-port list comes from the system's serial ports numbered by ComPortMap; the settings file's [Ports] section
-// holds the operator's own mappings and the numbers given to adapters, and is kept up to date by SaveSettings.
+// The COM-port list comes from the system's serial ports numbered by the settings' ComPortMap; the settings file's
+// [Ports] section holds the operator's own mappings and the numbers given to adapters, and is kept up to date by
+// SaveSettings.
 class TModConfigForm : public QDialog {
     Q_OBJECT
 
 public:
-    // thread may be null (no link). roots says where the serial ports are looked for.
-    explicit TModConfigForm(TModThread* thread, QWidget* owner = nullptr, SerialPortRoots roots = {});
+    // thread may be null (no link). roots says where the serial ports are looked for. settings, when given, outlive
+    // the dialog (the status bar's, which keep the bus address); otherwise the dialog has settings of its own.
+    explicit TModConfigForm(TModThread* thread, QWidget* owner = nullptr, SerialPortRoots roots = {},
+                            LinkSettings* settings = nullptr);
     ~TModConfigForm() override;
 
-    // Readers.
-    // The selected COM number; 0 for "<< No port selected >>", and item 0 is selected when nothing (or nothing
-    // readable) was.
+    // Readers: the settings' values, except the port.
+    // The COM number selected in the list; 0 for "<< No port selected >>", and item 0 is selected when nothing (or
+    // nothing readable) was.
     int GetPort();
     int GetSpeedIndex() const;
     int GetDataBits() const;
@@ -48,7 +55,7 @@ public:
     int GetTries() const;
     int GetBusAddress() const;
 
-    // Lock-aware setters (see the class comment). Out-of-range values are ignored.
+    // Proposed to the settings (see the class comment). Out-of-range values are ignored.
     void SetSpeed(int index);
     void SetDataBits(int code);
     void SetParity(int code);
@@ -74,8 +81,8 @@ public:
     // system's port list could not be read (the operator's mappings are still given then).
     bool EnumerateSerialPorts(QString& names, QString& devices);
 
-    // Section "Modbus" of the settings file, applied through the lock-aware setters; a missing file or key keeps the
-    // current value. The [Ports] section is read first, so the saved port can be one the operator mapped.
+    // Section "Modbus" of the settings file, proposed to the settings; a missing file or key keeps the current value.
+    // The [Ports] section is read first, so the saved port can be one the operator mapped.
     void LoadSettings(const QString& filePath);
     // Writes section "Modbus" and the [Ports] section and keeps every other line of the file. False when the file
     // could not be written; errorText, when given, then says why. A file that LoadSettings (or this call) could not
@@ -83,14 +90,15 @@ public:
     bool SaveSettings(const QString& filePath, QString* errorText = nullptr);
     // Why the settings file given to LoadSettings could not be read (not a regular file, no rights, a read error);
     // empty when it was read or was not there.
-    const QString& settingsFileProblem() const { return m_settingsFileProblem; }
+    const QString& settingsFileProblem() const { return m_settings.fileProblem(); }
     // The values of the settings file last loaded that were not taken as they stand, each with the value used
     // instead (see PortSettings::read).
-    const QStringList& settingsFileWarnings() const { return m_settingsFileWarnings; }
+    QStringList settingsFileWarnings() const;
     // Whether the settings file last loaded names the operator's port.
-    bool settingsNamePort() const { return m_settingsNamePort; }
+    bool settingsNamePort() const { return m_settings.fileNamesPort(); }
     // The settings the dialog shows, as SaveSettings writes them.
     PortSettings currentSettings() const;
+    LinkSettings& settings() const { return m_settings; }
 
     // The main window's presets at start-up: caption "Port Setup", 9600 8N1, RTU, the shorter time-out label and no
     // Miscellaneous group.
@@ -100,7 +108,10 @@ public:
 
     TModThread* thread() const { return m_thread; }
     // Points the dialog at another thread (or none); call RefreshFromThread afterwards to show its state.
-    void setThread(TModThread* thread) { m_thread = thread; }
+    void setThread(TModThread* thread) {
+        m_thread = thread;
+        m_binding.setLink(thread);
+    }
     bool showAddress() const { return m_showAddress; }
     // COM names and device paths found at the last refresh.
     const QStringList& PortNames() const { return m_portNames; }
@@ -200,9 +211,15 @@ private:
     void buildModbusBox();
     void buildMiscellaneousBox();
     void connectHandlers();
+    // Every control shows its setting.
+    void showValues();
+    // The settings changed: the controls and the status show them.
+    void showSettings(LinkSettings::Fields fields);
     bool locked() const;
     void SelectPortInList(int number);
     void showSelectedPortDevice();
+    // Index of the port list's item text, ignoring case; -1 when none matches.
+    int portListIndex(const QString& text) const;
     // The device path of COM number in the list of the last refresh; empty when the list has no such port.
     QString portDevice(int number) const;
     void setPortsChangedNotice(const QString& text, const QColor& colour, const QString& detail);
@@ -212,13 +229,12 @@ private:
 
     TModThread* m_thread;
     SerialPortRoots m_roots;
+    std::unique_ptr<LinkSettings> m_ownSettings;
+    LinkSettings& m_settings;
+    LinkBinding m_binding;
     bool m_showAddress = true;
     QStringList m_portNames{};
     QStringList m_portDevices{};
     QStringList m_portDescriptions{};
-    ComPortMap m_portMap{};
-    QString m_settingsFileProblem{};
-    QStringList m_settingsFileWarnings{};
-    bool m_settingsNamePort = false;
     QLabel* m_statusPanels[2] = {nullptr, nullptr};
 };
