@@ -1,16 +1,22 @@
 // "Read device" and "Write to device" of the real window against the simulated instrument: what the instrument
-// receives while the window is disabled for the run, and how a run ends that passed over failed items or met another
-// instrument on the way.
+// receives while the window is disabled for the run, how the link and the port setup follow the instrument's new bus
+// settings, and how a run ends that passed over failed items or met another instrument on the way.
 
 #include "DarizForm.h"
+#include "ModConfigForm.h"
+#include "ModThread.h"
+#include "ModbusComponent.h"
 #include "OptionGroup.h"
 #include "ParameterPages.h"
 #include "ScriptedOperatorDialogs.h"
 #include "Simulator.h"
 #include "WindowOnSimulator.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -36,6 +42,8 @@ const MessageRequest kConfirmWrite =
         QStringLiteral("Write to device"), DialogIcon::Question, DialogButton::Yes | DialogButton::No);
 const MessageRequest kWrittenCorrectly =
     box(QStringLiteral("Written all values correctly."), QStringLiteral("Write Device"), DialogIcon::Information);
+const MessageRequest kWriteFailed = box(QStringLiteral("Error during communication. Please retry the operation."),
+                                        QStringLiteral("Write Device"), DialogIcon::Error);
 
 MessageRequest itemPrompt(const QString& verb, const QString& label, const QString& error) {
     return box(QStringLiteral("Unable to ") + verb + QLatin1Char(' ') + label +
@@ -67,6 +75,8 @@ private slots:
     void theDatabitsOfAnAsciiInstrumentAreRead();
     void theDatabitsAreWrittenAfterTheOperatorChoseAscii();
     void theClockWriteCarriesTheTimeInThePicker();
+    void thePortSetupFollowsTheInstrumentsNewSpeedAndAddress();
+    void lockedSettingsKeepTheLineButFollowTheAddress();
     void failedItemsPassedOverEndWithAWarning();
     void anInstrumentExchangedDuringTheReadIsNotShownAsTheIdentifiedOne();
 
@@ -206,6 +216,62 @@ void WindowTransferTest::theClockWriteCarriesTheTimeInThePicker() {
     QCOMPARE(writtenTo(176), (std::vector<std::uint16_t>{0x0001, 0xE240}));
     QVERIFY(picker->isEnabled());
     QCOMPARE(picker->time(), QTime(12, 34, 56));
+}
+
+// The instrument takes its new speed and address during the write; the link goes with it, and the port setup shows
+// where it went.
+void WindowTransferTest::thePortSetupFollowsTheInstrumentsNewSpeedAndAddress() {
+    startInstrument();
+    std::unique_ptr<TDarizForm> form = connectAndRead();
+    ParameterPages& pages = form->parameterPages();
+    pages.setOptionIndex(QStringLiteral("CommunicSpeedGroup"), 5);
+    pages.setText(QStringLiteral("CommunicAddressEdit"), QStringLiteral("7"));
+
+    m_dialogs.expectMessage(kConfirmWrite, DialogButton::Yes);
+    m_dialogs.expectMessage(kWrittenCorrectly, DialogButton::Ok);
+    form->UploadButton->click();
+
+    QCOMPARE(m_simulator->line().speedIndex, 5);
+    QCOMPARE(m_simulator->line().address, 7);
+    const TModConfigForm* portSetup = form->Modbus1->ModConfigForm();
+    QCOMPARE(portSetup->ComSpeedComboBox->currentText(), QStringLiteral("19200"));
+    QCOMPARE(portSetup->BusAddressEdit->text(), QStringLiteral("7"));
+    QCOMPARE(form->Modbus1->ModThread()->baudIndex(), 5);
+    QCOMPARE(form->Modbus1->GetBusAddress(), 7);
+    QCOMPARE(portSetup->comportStatusText(1), QStringLiteral("Settings: 19200,N,8,1"));
+}
+
+// "Lock settings" keeps the port setup's line: the bus address is no line setting and follows all the same, but the
+// instrument, once at 19200, no longer hears the rest of a write.
+void WindowTransferTest::lockedSettingsKeepTheLineButFollowTheAddress() {
+    startInstrument();
+    std::unique_ptr<TDarizForm> form = windowOnSimulator(m_dialogs, m_folder, *m_simulator, 1);
+    m_dialogs.expectMessage(kFoundDevice, DialogButton::Yes);
+    m_dialogs.expectMessage(kReadCorrectly, DialogButton::Ok);
+    form->ConnectButton->click();
+    TModConfigForm* portSetup = form->Modbus1->ModConfigForm();
+    portSetup->LockCheckBox->setChecked(true);
+    ParameterPages& pages = form->parameterPages();
+
+    pages.setText(QStringLiteral("CommunicAddressEdit"), QStringLiteral("7"));
+    m_dialogs.expectMessage(kConfirmWrite, DialogButton::Yes);
+    m_dialogs.expectMessage(kWrittenCorrectly, DialogButton::Ok);
+    form->UploadButton->click();
+    QCOMPARE(m_simulator->line().address, 7);
+    QCOMPARE(form->Modbus1->GetBusAddress(), 7);
+    QCOMPARE(portSetup->BusAddressEdit->text(), QStringLiteral("7"));
+
+    pages.setOptionIndex(QStringLiteral("CommunicSpeedGroup"), 5);
+    m_dialogs.expectMessage(kConfirmWrite, DialogButton::Yes);
+    m_dialogs.expectMessage(itemPrompt(QStringLiteral("write"), QStringLiteral("Modbus - Bus Address"),
+                                       QStringLiteral("Response Timed Out")),
+                            DialogButton::No);
+    m_dialogs.expectMessage(kWriteFailed, DialogButton::Ok);
+    form->UploadButton->click();
+    QCOMPARE(m_simulator->line().speedIndex, 5);
+    QCOMPARE(portSetup->ComSpeedComboBox->currentText(), QStringLiteral("9600"));
+    QCOMPARE(form->Modbus1->ModThread()->baudIndex(), 3);
+    QVERIFY(form->isEnabled());
 }
 
 void WindowTransferTest::failedItemsPassedOverEndWithAWarning() {
