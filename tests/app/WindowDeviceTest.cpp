@@ -10,7 +10,7 @@
 #include "ParameterCatalogue.h"
 #include "ParameterPages.h"
 #include "ScriptedOperatorDialogs.h"
-#include "Simulator.h"
+#include "StartedSimulator.h"
 #include "WindowOnSimulator.h"
 
 #include <QDir>
@@ -44,15 +44,11 @@ private:
 
     QTemporaryDir m_folder;
     ScriptedOperatorDialogs m_dialogs;
-    std::unique_ptr<sim::Simulator> m_simulator;
+    std::unique_ptr<StartedSimulator> m_simulator;
 };
 
 void WindowDeviceTest::init() {
-    sim::SimulatorConfig config;
-    config.instrument.model = *sim::SimModel::parse(QStringLiteral("R412-A-LP"));
-    m_simulator = std::make_unique<sim::Simulator>(config);
-    QString error;
-    QVERIFY2(m_simulator->start(error), qPrintable(error));
+    m_simulator = std::make_unique<StartedSimulator>(simulatorConfig());
 }
 
 void WindowDeviceTest::cleanup() {

@@ -8,7 +8,7 @@
 #include "OperatorQuestions.h"
 #include "ParameterPages.h"
 #include "ScriptedOperatorDialogs.h"
-#include "Simulator.h"
+#include "StartedSimulator.h"
 #include "WindowOnSimulator.h"
 
 #include <QPushButton>
@@ -36,7 +36,7 @@ private:
 
     QTemporaryDir m_folder;
     ScriptedOperatorDialogs m_dialogs;
-    std::unique_ptr<sim::Simulator> m_simulator;
+    std::unique_ptr<StartedSimulator> m_simulator;
 };
 
 void WindowLineLossTest::init() {
@@ -49,12 +49,9 @@ void WindowLineLossTest::cleanup() {
 }
 
 void WindowLineLossTest::startInstrument() {
-    sim::SimulatorConfig config;
-    config.instrument.model = *sim::SimModel::parse(QStringLiteral("R412-A-LP"));
+    sim::SimulatorConfig config = simulatorConfig();
     config.server.linkPath = m_folder.filePath(QStringLiteral("instrument"));
-    m_simulator = std::make_unique<sim::Simulator>(config);
-    QString error;
-    QVERIFY2(m_simulator->start(error), qPrintable(error));
+    m_simulator = std::make_unique<StartedSimulator>(config);
 }
 
 void WindowLineLossTest::expectFound() {

@@ -2,8 +2,8 @@
 // instrument, in RTU and in ASCII, because the click waits for the operator's port settings. The long loop of starts
 // is tools/bench/start-up-connect.sh.
 
-#include "Simulator.h"
 #include "StartUpConnect.h"
+#include "StartedSimulator.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -35,9 +35,7 @@ void WindowStartUpTest::connectAtFirstChanceIdentifies() {
     QFETCH(bool, ascii);
     sim::SimulatorConfig config;
     config.instrument.line.mode = ascii ? InstrumentAscii : InstrumentRtu;
-    sim::Simulator simulator(config);
-    QString error;
-    QVERIFY2(simulator.start(error), qPrintable(error));
+    const StartedSimulator simulator(config);
     const QTemporaryDir folder;
     QVERIFY(folder.isValid());
     for (int start = 1; start <= Starts; ++start) {

@@ -9,7 +9,7 @@
 #include "OptionGroup.h"
 #include "ParameterPages.h"
 #include "ScriptedOperatorDialogs.h"
-#include "Simulator.h"
+#include "StartedSimulator.h"
 #include "WindowOnSimulator.h"
 
 #include <QCheckBox>
@@ -22,7 +22,6 @@
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QtTest>
-#include <mutex>
 
 namespace {
 
@@ -85,8 +84,6 @@ private:
     void startInstrument(const sim::LineSettings& line = {}, const std::vector<sim::FaultRule>& faults = {});
     std::unique_ptr<TDarizForm> connectAndRead();
     // The requests the instrument received since the last clear.
-    std::vector<sim::JournalEntry> journal();
-    void clearJournal();
     bool received(int function, int reg);
     // The registers the instrument received with the write to reg, or none.
     std::vector<std::uint16_t> writtenTo(int reg);
@@ -94,28 +91,18 @@ private:
 
     QTemporaryDir m_folder;
     ScriptedOperatorDialogs m_dialogs;
-    std::unique_ptr<sim::Simulator> m_simulator;
-    std::mutex m_mutex;
-    std::vector<sim::JournalEntry> m_journal;
+    std::unique_ptr<StartedSimulator> m_simulator;
 };
 
 void WindowTransferTest::startInstrument(const sim::LineSettings& line, const std::vector<sim::FaultRule>& faults) {
-    sim::SimulatorConfig config;
-    config.instrument.model = *sim::SimModel::parse(QStringLiteral("R412-A-LP"));
+    sim::SimulatorConfig config = simulatorConfig();
     config.instrument.line = line;
     config.faults = faults;
-    m_simulator = std::make_unique<sim::Simulator>(config);
-    m_simulator->setJournalCallback([this](const sim::JournalEntry& entry) {
-        const std::lock_guard lock(m_mutex);
-        m_journal.push_back(entry);
-    });
-    QString error;
-    QVERIFY2(m_simulator->start(error), qPrintable(error));
+    m_simulator = std::make_unique<StartedSimulator>(config);
 }
 
 void WindowTransferTest::cleanup() {
     m_simulator.reset();
-    m_journal.clear();
     QVERIFY2(m_dialogs.problems().isEmpty(), qPrintable(m_dialogs.problems().join(u'\n')));
 }
 
@@ -127,25 +114,15 @@ std::unique_ptr<TDarizForm> WindowTransferTest::connectAndRead() {
     return form;
 }
 
-std::vector<sim::JournalEntry> WindowTransferTest::journal() {
-    const std::lock_guard lock(m_mutex);
-    return m_journal;
-}
-
-void WindowTransferTest::clearJournal() {
-    const std::lock_guard lock(m_mutex);
-    m_journal.clear();
-}
-
 bool WindowTransferTest::received(int function, int reg) {
-    const std::vector<sim::JournalEntry> entries = journal();
+    const std::vector<sim::JournalEntry> entries = m_simulator->journal();
     return std::any_of(entries.begin(), entries.end(), [&](const sim::JournalEntry& entry) {
         return entry.event == sim::JournalEvent::Answered && entry.function == function && entry.reg == reg;
     });
 }
 
 std::vector<std::uint16_t> WindowTransferTest::writtenTo(int reg) {
-    for (const sim::JournalEntry& entry : journal())
+    for (const sim::JournalEntry& entry : m_simulator->journal())
         if (entry.function == kWrite && entry.reg == reg)
             return entry.data;
     return {};
@@ -167,7 +144,7 @@ void WindowTransferTest::theDatabitsOfAnAsciiInstrumentAreRead() {
     QVERIFY(optionGroup(*form, "CommunicDatabitsGroup")->isEnabledTo(form.get()));
     QCOMPARE(form->focusWidget(), form->DownloadButton);
 
-    clearJournal();
+    m_simulator->clearJournal();
     m_dialogs.expectMessage(kReadCorrectly, DialogButton::Ok);
     form->DownloadButton->click();
     QVERIFY(received(kRead, 1271));
@@ -186,7 +163,7 @@ void WindowTransferTest::theDatabitsAreWrittenAfterTheOperatorChoseAscii() {
     databits->button(1)->click();
     QCOMPARE(form->parameterPages().optionIndex(QStringLiteral("CommunicDatabitsGroup")), 1);
 
-    clearJournal();
+    m_simulator->clearJournal();
     m_dialogs.expectMessage(kConfirmWrite, DialogButton::Yes);
     m_dialogs.expectMessage(kWrittenCorrectly, DialogButton::Ok);
     form->UploadButton->click();
@@ -208,7 +185,7 @@ void WindowTransferTest::theClockWriteCarriesTheTimeInThePicker() {
     QVERIFY(picker && picker->isEnabled());
     picker->setTime(QTime(12, 34, 56));
 
-    clearJournal();
+    m_simulator->clearJournal();
     m_dialogs.expectMessage(kConfirmWrite, DialogButton::Yes);
     m_dialogs.expectMessage(kWrittenCorrectly, DialogButton::Ok);
     form->UploadButton->click();
@@ -329,7 +306,7 @@ void WindowTransferTest::anInstrumentExchangedDuringTheReadIsNotShownAsTheIdenti
     exchange.skip = 30;
     exchange.serial = 5678;
     m_simulator->addFault(exchange);
-    clearJournal();
+    m_simulator->clearJournal();
     m_dialogs.expectMessage(box(QStringLiteral("Found a device with a different serialnumber!\r\nExpected: 1234 "
                                                "Found: 0005678\r\nPlease go to the configuration page to identify "
                                                "this new device."),

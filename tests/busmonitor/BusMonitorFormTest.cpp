@@ -4,7 +4,7 @@
 
 #include "ModThread.h"
 #include "ScriptedOperatorDialogs.h"
-#include "Simulator.h"
+#include "StartedSimulator.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,7 +62,7 @@ private slots:
 private:
     bool read(std::uint16_t reg, std::uint8_t bytes = 2);
 
-    std::unique_ptr<sim::Simulator> m_simulator;
+    std::unique_ptr<StartedSimulator> m_simulator;
     ScriptedOperatorDialogs m_dialogs;
     std::unique_ptr<TModThread> m_link;
     std::unique_ptr<TBusMonitorForm> m_form;
@@ -70,15 +70,12 @@ private:
 };
 
 void BusMonitorFormTest::init() {
-    sim::SimulatorConfig config;
-    config.instrument.model = *sim::SimModel::parse(QStringLiteral("R412-A-LP"));
+    sim::SimulatorConfig config = simulatorConfig();
     config.instrument.serial = 1234567;
     config.faults = {fault(sim::FaultKind::Exception, ExceptionRegister, 1, 2),
                      fault(sim::FaultKind::Silence, SilentRegister, 0),
                      fault(sim::FaultKind::BadChecksum, DamagedOnceRegister, 1)};
-    m_simulator = std::make_unique<sim::Simulator>(config);
-    QString error;
-    QVERIFY2(m_simulator->start(error), qPrintable(error));
+    m_simulator = std::make_unique<StartedSimulator>(config);
     m_link = std::make_unique<TModThread>(m_dialogs, SerialPortResolver({{1, m_simulator->portPath()}}));
     m_link->Protocol = ModbusProtocolRtu;
     m_link->Tries = 3;

@@ -2,7 +2,7 @@
 // against the simulated instrument. A damaged file is refused before anything is sent; a signal ends the write only
 // between items, with a line in the report and the instrument's state on standard error; read-config and log still
 // leave no partial file behind.
-#include "Simulator.h"
+#include "StartedSimulator.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,14 +60,12 @@ struct ProcessRun {
 class CliOnSimulator {
 public:
     CliOnSimulator() {
-        sim::SimulatorConfig config;
-        config.instrument.model = *sim::SimModel::parse(QStringLiteral("R412-A-LP"));
+        sim::SimulatorConfig config = simulatorConfig();
         config.instrument.line.speedIndex = 6;
-        m_simulator = std::make_unique<sim::Simulator>(config);
-        m_simulator->setJournalCallback([this](const sim::JournalEntry& entry) { heard(entry); });
-        QString error;
-        if (!m_dir.isValid() || !m_simulator->start(error))
-            throw std::runtime_error(error.toStdString());
+        m_simulator =
+            std::make_unique<StartedSimulator>(config, [this](const sim::JournalEntry& entry) { heard(entry); });
+        if (!m_dir.isValid())
+            throw std::runtime_error(m_dir.errorString().toStdString());
         QFile settings(path(QStringLiteral("duzozar.ini")));
         if (!settings.open(QIODevice::WriteOnly) || !QDir().mkpath(m_defaults.path()))
             throw std::runtime_error("cannot prepare the scratch folder");
@@ -113,10 +111,7 @@ public:
                 .errors = QString::fromLocal8Bit(process.readAllStandardError())};
     }
 
-    std::vector<sim::JournalEntry> journal() {
-        const std::lock_guard lock(m_mutex);
-        return m_journal;
-    }
+    std::vector<sim::JournalEntry> journal() { return m_simulator->journal(); }
     std::vector<sim::JournalEntry> writes() {
         std::vector<sim::JournalEntry> found;
         for (const sim::JournalEntry& entry : journal())
@@ -124,16 +119,12 @@ public:
                 found.push_back(entry);
         return found;
     }
-    void clearJournal() {
-        const std::lock_guard lock(m_mutex);
-        m_journal.clear();
-    }
+    void clearJournal() { m_simulator->clearJournal(); }
 
 private:
-    // On the simulator's thread, before the instrument answers the request.
+    // On the simulator's thread, once the journal holds the request and before the instrument answers it.
     void heard(const sim::JournalEntry& entry) {
         const std::lock_guard lock(m_mutex);
-        m_journal.push_back(entry);
         if (m_remaining <= 0 || !m_match || !m_match(entry) || --m_remaining > 0)
             return;
         const qint64 pid = m_pid.load();
@@ -144,13 +135,13 @@ private:
 
     QTemporaryDir m_dir;
     QTemporaryDir m_defaults;
-    std::unique_ptr<sim::Simulator> m_simulator;
     std::atomic<qint64> m_pid{0};
     std::mutex m_mutex;
-    std::vector<sim::JournalEntry> m_journal;
     std::function<bool(const sim::JournalEntry&)> m_match;
     int m_remaining = 0;
     std::vector<int> m_toSend;
+    // Last, so that it stops serving before the signal plan goes.
+    std::unique_ptr<StartedSimulator> m_simulator;
 };
 
 TEST(CliWriteGuards, ADamagedFileIsRefusedBeforeAnyWriteNamingEachKey) {

@@ -10,7 +10,7 @@
 #include "ModbusComponent.h"
 #include "OperatorQuestions.h"
 #include "ScriptedOperatorDialogs.h"
-#include "Simulator.h"
+#include "StartedSimulator.h"
 #include "WindowOnSimulator.h"
 
 #include <QComboBox>
@@ -73,15 +73,11 @@ private:
 
     QTemporaryDir m_folder;
     ScriptedOperatorDialogs m_dialogs;
-    std::unique_ptr<sim::Simulator> m_simulator;
+    std::unique_ptr<StartedSimulator> m_simulator;
 };
 
 void LogdataFormTest::init() {
-    sim::SimulatorConfig config;
-    config.instrument.model = *sim::SimModel::parse(QStringLiteral("R412-A-LP"));
-    m_simulator = std::make_unique<sim::Simulator>(config);
-    QString error;
-    QVERIFY2(m_simulator->start(error), qPrintable(error));
+    m_simulator = std::make_unique<StartedSimulator>(simulatorConfig());
 }
 
 void LogdataFormTest::cleanup() {
