@@ -10,6 +10,7 @@
 #include "LogdataForm.h"
 #include "Logo.h"
 #include "ModConfigForm.h"
+#include "ModThread.h"
 #include "ModbusComponent.h"
 #include "ModelCatalogue.h"
 #include "OperatorDialogs.h"
@@ -142,7 +143,7 @@ TDarizForm::TDarizForm(OperatorDialogs& dialogs, FormEnvironment environment, QW
     m_transferView = std::make_unique<WindowTransferView>(*this);
     m_follow = std::make_unique<LinkFollow>(Modbus1->linkSettings());
     m_deviceContext =
-        std::make_unique<DeviceContext>(DeviceContext{.link = *Modbus1->ModThread(),
+        std::make_unique<DeviceContext>(DeviceContext{.bus = *Modbus1->ModThread(),
                                                       .busAddress = [this] { return Modbus1->GetBusAddress(); },
                                                       .state = *this,
                                                       .store = *m_parameterPages,

@@ -1,6 +1,6 @@
 #include "LogListReader.h"
 
-#include "ModThread.h"
+#include "RegisterBus.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 LogRead LogListReader(DeviceContext& context, int reg, int count) {
     std::array<std::uint8_t, 2 * LogInterface::TextRegisters> buffer{};
     const int byteCount = 2 * std::clamp(count, 1, LogInterface::TextRegisters);
-    context.lastLinkResult = context.link.ReadRegisters(
+    context.lastLinkResult = context.bus.ReadRegisters(
         buffer.data(), context.busAddress(), static_cast<std::uint16_t>(reg), static_cast<std::uint8_t>(byteCount));
     LogRead read;
     if (context.lastLinkResult != LinkSuccess)

@@ -1,10 +1,10 @@
 // "Restart device", and the clock and calibration buttons that prepare values for the next "Write to device".
 #include "DarizState.h"
 #include "DeviceOperations.h"
-#include "ModThread.h"
 #include "OperatorDialogs.h"
 #include "ParameterStore.h"
 #include "RegisterAccess.h"
+#include "RegisterBus.h"
 #include "TransferView.h"
 
 #include <QCoreApplication>
@@ -45,7 +45,7 @@ void waitForRestart() {
 
 void DeviceOperations::RestartButtonClick() {
     m_outcome = Outcome::Failed;
-    if (m_context.link.portNumber() == 0)
+    if (!m_context.bus.hasPort())
         return;
     const Running running(*this);
     TransferView& view = m_context.view;

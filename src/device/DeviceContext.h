@@ -6,15 +6,16 @@
 class FollowInstrument;
 class OperatorDialogs;
 class ParameterStore;
-class TModThread;
+class RegisterBus;
 class TransferView;
 struct TDarizState;
 
 // Everything a device operation works on, so that it runs alike in the window, in the command-line tool and in
-// tests: the link (transactions on the calling thread), where the slave address comes from, the configuration store
-// and the window's state, the operator's answers and the view of the running operation.
+// tests: the register bus (the link, or an in-process instrument in tests; transactions on the calling thread), where
+// the slave address comes from, the configuration store and the window's state, the operator's answers and the view
+// of the running operation.
 struct DeviceContext {
-    TModThread& link;
+    RegisterBus& bus;
     // The bus address of the instrument, asked before every request (a write may change it mid-run).
     std::function<std::uint8_t()> busAddress;
     TDarizState& state;

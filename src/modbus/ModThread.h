@@ -2,6 +2,7 @@
 
 #include "LinkFrameObserver.h"
 #include "ModbusTypes.h"
+#include "RegisterBus.h"
 #include "SerialLine.h"
 #include "SerialPortResolver.h"
 
@@ -38,7 +39,7 @@ class TraceMemo;
 // RTS direction control: at each open the driver is asked to switch RTS around transmissions itself (RS-485
 // mode). When it does, ManualRts is cleared; otherwise (RS-232 adapters, pseudo-terminals) ManualRts is set and
 // the link raises RTS before each write and drops it after the drain delay.
-class TModThread {
+class TModThread : public RegisterBus {
 public:
     // line: the port implementation (a PosixSerialLine when none is given). dialogs receives the error boxes of
     // the port calls. resolver maps COM numbers to devices (the ports library numbers them); a COM number it does not
@@ -46,7 +47,7 @@ public:
     explicit TModThread(OperatorDialogs& dialogs, SerialPortResolver resolver = {},
                         std::unique_ptr<SerialLine> line = {}, bool autoOpen = false);
     // Closes the port and ends the worker.
-    ~TModThread();
+    ~TModThread() override;
     TModThread(const TModThread&) = delete;
     TModThread& operator=(const TModThread&) = delete;
 
@@ -54,8 +55,13 @@ public:
     // discard the data. Result 0: done (a read filled the buffer); 1: busy, nothing sent (no port, or a
     // transaction already running); 2: failed, LastResult says why (ExceptionCode after an exception reply; "Not
     // Able To Send" when the port of a lost line would not open again).
-    int ReadRegisters(std::uint8_t* buffer, std::uint8_t slave, std::uint16_t reg, std::uint8_t byteCount);
-    int WriteRegisters(const std::uint8_t* buffer, std::uint8_t slave, std::uint16_t reg, std::uint8_t byteCount);
+    int ReadRegisters(std::uint8_t* buffer, std::uint8_t slave, std::uint16_t reg, std::uint8_t byteCount) override;
+    int WriteRegisters(const std::uint8_t* buffer, std::uint8_t slave, std::uint16_t reg,
+                       std::uint8_t byteCount) override;
+    LastResultCode lastResult() const override { return static_cast<LastResultCode>(LastResult.load()); }
+    std::uint32_t exceptionCode() const override { return ExceptionCode.load(); }
+    // A COM number is set (portNumber() is not 0), open or not.
+    bool hasPort() const override { return m_portNumber != 0; }
 
     // Port control. OpenPort with port 0 only closes; a port that cannot be opened returns false silently and
     // keeps its number. AutoOpenPort keeps an open port, else opens the first COM number 1..255 that opens. A port
@@ -139,9 +145,6 @@ public:
     // Outcome of the last transaction and code of the most recent exception reply.
     std::atomic<std::int8_t> LastResult{lrNone};
     std::atomic<std::uint32_t> ExceptionCode{0};
-
-    // "Last Result: ..." text of a LastResult code.
-    static QString resultTextOf(int lastResult, std::uint32_t exceptionCode);
 
 private:
     void SetState(LinkStateCode state);

@@ -22,8 +22,7 @@ const QString kVersion = QStringLiteral("Version: 1.0 (build: 0.1)");
 } // namespace
 
 CliBench::CliBench(Options options) : m_options(std::move(options)) {
-    sim::SimulatorConfig config;
-    config.instrument.model = *sim::SimModel::parse(m_options.model);
+    sim::SimulatorConfig config = simulatorConfig(m_options.model);
     config.instrument.serial = m_options.serial;
     config.instrument.line.address = m_options.address;
     config.instrument.line.speedIndex = m_options.speedIndex;
@@ -31,15 +30,7 @@ CliBench::CliBench(Options options) : m_options(std::move(options)) {
         config.instrument.logLists = *m_options.logLists;
     config.faults = m_options.faults;
     config.restartMs = 300;
-    simulator = std::make_unique<sim::Simulator>(config);
-    simulator->setJournalCallback([this](const sim::JournalEntry& entry) {
-        std::lock_guard lock(m_mutex);
-        m_requests.push_back(
-            Request{.function = entry.function, .reg = entry.reg, .count = entry.count, .address = entry.address});
-    });
-    QString error;
-    if (!simulator->start(error))
-        throw std::runtime_error(error.toStdString());
+    simulator = std::make_unique<StartedSimulator>(config);
     QFile settings(path(QStringLiteral("duzozar.ini")));
     if (!settings.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot create the settings file");
@@ -114,13 +105,11 @@ CliResult CliBench::run(const QStringList& arguments) {
 }
 
 std::vector<Request> CliBench::requests() {
-    std::lock_guard lock(m_mutex);
-    return m_requests;
+    return requestsOf(simulator->journal());
 }
 
 void CliBench::clearJournal() {
-    std::lock_guard lock(m_mutex);
-    m_requests.clear();
+    simulator->clearJournal();
 }
 
 QByteArray windowReadAndSave(DeviceTestBench& bench, const QString& model, std::uint32_t serial, const QString& path,
@@ -132,8 +121,10 @@ QByteArray windowReadAndSave(DeviceTestBench& bench, const QString& model, std::
                                                .icon = DialogIcon::Information,
                                                .buttons = DialogButton::Ok},
                                 DialogButton::Ok);
-    // Replies are taken by their length, as the command-line runs take them, so whole reads take less time.
-    bench.link->FastReplies = true;
+    // On the wire, replies are taken by their length, as the command-line runs take them, so whole reads take less
+    // time.
+    if (bench.link)
+        bench.link->FastReplies = true;
     bench.operations->IdentifyDevice();
     bench.operations->DownloadButtonClick();
     bench.files->WriteParameterFile(path, bench.state.DefaultConfigName, separator, false);

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "DeviceTestBench.h"
-#include "Simulator.h"
+#include "StartedSimulator.h"
 
 #include <QByteArray>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -48,13 +47,11 @@ public:
     QString path(const QString& name) const { return m_dir.filePath(name); }
     QString reportFolder() const { return path(QStringLiteral("reports")); }
 
-    std::unique_ptr<sim::Simulator> simulator;
+    std::unique_ptr<StartedSimulator> simulator;
 
 private:
     Options m_options;
     QTemporaryDir m_dir;
-    std::mutex m_mutex;
-    std::vector<Request> m_requests;
 };
 
 // The window's read of the same instrument on DeviceTestBench: identify, read, save as a configuration file. Returns

@@ -73,10 +73,10 @@ public:
     std::function<void(const QString&)> onLine;
 };
 
-// The bench with the test lists, and a readout on it at 2015-08-12 14:30:05.
+// The bench with the test lists, and a readout on it at 2015-08-12 14:30:05; with wire, over the link.
 struct ReadoutBench {
-    explicit ReadoutBench(std::vector<FaultRule> faults = {}, std::uint8_t address = 1)
-        : bench({.faults = std::move(faults), .address = address, .logLists = testLists()}) {}
+    explicit ReadoutBench(std::vector<FaultRule> faults = {}, std::uint8_t address = 1, bool wire = false)
+        : bench({.faults = std::move(faults), .wire = wire, .address = address, .logLists = testLists()}) {}
 
     LogReadoutOutcome read(int number, const QString& name, LogReadoutLimits limits = {}) {
         bench.clearJournal();
@@ -206,7 +206,7 @@ TEST(LogReadoutTest, TwoRecordsGiveThreeNumberedLines) {
 
 TEST(LogReadoutTest, ARecordWhoseReplyIsLostIsReadAgainAtThePosition) {
     // The lost reply's request still moved the instrument on, so Current_1 gives the record that Up did not.
-    ReadoutBench readout({fault(FaultKind::Silence, 3, 8221)});
+    ReadoutBench readout({fault(FaultKind::Silence, 3, 8221)}, 1, true);
     const LogReadoutOutcome outcome = readout.read(0, QStringLiteral("Daily"));
     expectLines(readout.view.lines, heading(QStringLiteral("Daily"), 2, QStringLiteral("Date;Time;Total")) +
                                         QStringList{record(1, "2015-08-12;00:00;1000"),
@@ -355,7 +355,7 @@ TEST(LogReadoutTest, AListThatNeverEndsStopsAtTheRecordLimit) {
 }
 
 TEST(LogReadoutTest, EveryRequestGoesToTheBusAddress) {
-    ReadoutBench readout({}, 7);
+    ReadoutBench readout({}, 7, true);
     EXPECT_EQ(scanLogLists(*readout.bench.context).value(0), QStringLiteral("Daily"));
     readout.read(0, QStringLiteral("Daily"));
     std::vector<Request> expected = readoutStart(7);
@@ -367,14 +367,15 @@ TEST(LogReadoutTest, EveryRequestGoesToTheBusAddress) {
 
 TEST(LogReadoutTest, TheLinkMakesOneAttemptPerCallDuringTheReadout) {
     ReadoutBench readout;
-    readout.bench.follow.SetTries(3);
+    FollowInstrument& follow = readout.bench.context->follow;
+    follow.SetTries(3);
     QList<int> triesSeen;
     readout.view.onLine = [&](const QString&) {
-        triesSeen << readout.bench.follow.GetTries();
+        triesSeen << follow.GetTries();
     };
     readout.read(0, QStringLiteral("Daily"));
     EXPECT_EQ(triesSeen, QList<int>(readout.view.lines.size(), 1));
-    EXPECT_EQ(readout.bench.follow.GetTries(), 3);
+    EXPECT_EQ(follow.GetTries(), 3);
 }
 
 TEST(LogReadoutTextsTest, TheProposedFileNameKeepsTheFolderAndReplacesColons) {

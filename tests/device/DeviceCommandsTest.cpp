@@ -18,7 +18,7 @@ Request wr(int reg, int count) {
 }
 
 TEST(DeviceCommandsTest, RestartWaitsForTheInstrumentThenIdentifiesIt) {
-    DeviceTestBench bench({.restartMs = 1500});
+    DeviceTestBench bench({.restartMs = 1500, .wire = true});
     connectAndRead(bench);
     bench.view->clearCalls();
     bench.dialogs.expectMessage(

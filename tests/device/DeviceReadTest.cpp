@@ -4,6 +4,7 @@
 #include "DeviceTestBench.h"
 #include "ParameterCatalogue.h"
 #include "ReadOrder.h"
+#include "RegisterAccess.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -239,7 +240,7 @@ TEST(DeviceReadTest, LinearisationEntriesAndRuntimeValues) {
 TEST(DeviceReadTest, NoAnswerToAnIdentificationRead) {
     for (const int reg : {165, 160, 173, 162}) {
         SCOPED_TRACE(reg);
-        DeviceTestBench bench({.faults = {fault(FaultKind::Silence, reg)}});
+        DeviceTestBench bench({.faults = {fault(FaultKind::Silence, reg)}, .wire = true});
         bench.dialogs.expectMessage(
             message(QStringLiteral("There was no device found."), QStringLiteral("Connect Device"), DialogIcon::Error),
             DialogButton::Ok);
@@ -290,7 +291,8 @@ TEST(DeviceReadTest, AnExceptionOnAnItemIsReportedAndTheOperatorDecides) {
 }
 
 TEST(DeviceReadTest, ATimeOutCarriesItsOwnTextNotAnEarlierException) {
-    DeviceTestBench bench({.faults = {fault(FaultKind::Exception, 32, 3), fault(FaultKind::Silence, 47)}});
+    DeviceTestBench bench(
+        {.faults = {fault(FaultKind::Exception, 32, 3), fault(FaultKind::Silence, 47)}, .wire = true});
     connectOnly(bench);
     bench.dialogs.expectMessage(itemPrompt(QStringLiteral("Total - Unit"), QStringLiteral("3, Illegal data value ")),
                                 DialogButton::Yes);
@@ -355,7 +357,7 @@ TEST(DeviceReadTest, AnInstrumentExchangedDuringTheReadLeavesThePagesAsTheyWere)
     exchange.kind = FaultKind::Exchange;
     exchange.skip = 20;
     exchange.serial = 5678;
-    bench.simulator->addFault(exchange);
+    bench.addFault(exchange);
     bench.dialogs.expectMessage(message(QStringLiteral("Found a device with a different serialnumber!\r\nExpected: "
                                                        "1234 Found: 0005678\r\nPlease go to the configuration page to "
                                                        "identify this new device."),
@@ -386,7 +388,7 @@ TEST(DeviceReadTest, NoInstrumentOrNoAnswerBeforeTheRead) {
     EXPECT_TRUE(bench.requests().empty());
 
     connectOnly(bench);
-    bench.simulator->addFault(fault(FaultKind::Silence, 2));
+    bench.addFault(fault(FaultKind::Silence, 2));
     bench.dialogs.expectMessage(message(QStringLiteral("Unable to communicate with device."),
                                         QStringLiteral("Communication error"), DialogIcon::Error),
                                 DialogButton::Ok);
@@ -399,7 +401,7 @@ TEST(DeviceReadTest, NoInstrumentOrNoAnswerBeforeTheRead) {
 TEST(DeviceReadTest, UnreadableRuntimeValuesEndTheReadAsFailed) {
     DeviceTestBench bench;
     connectOnly(bench);
-    bench.simulator->addFault(fault(FaultKind::Exception, 566, 4));
+    bench.addFault(fault(FaultKind::Exception, 566, 4));
     bench.dialogs.expectMessage(kReadFailed, DialogButton::Ok);
     bench.operations->DownloadButtonClick();
     EXPECT_TRUE(bench.operations->lastReportPath().isEmpty());
@@ -424,6 +426,42 @@ TEST(DeviceReadTest, EveryNameOfTheReadOrderIsAParameter) {
             ASSERT_NE(def, nullptr) << item.control.toStdString();
             EXPECT_EQ(def->page, page.page) << item.control.toStdString();
             EXPECT_GT(def->readBytes, 0) << item.control.toStdString();
+        }
+    }
+}
+
+// The in-process instrument fails a read or a write with the very codes, and so in the very words, the link gives for
+// the same fault on the wire, and goes on answering the next request.
+TEST(RegisterBusTest, TheInProcessInstrumentFailsInTheLinksWords) {
+    const struct {
+        const char* what;
+        FaultKind kind;
+        const char* text;
+    } cases[] = {
+        {"exception", FaultKind::Exception, "2, Illegal data address"},
+        {"silence", FaultKind::Silence, "Response Timed Out"},
+        {"bad checksum", FaultKind::BadChecksum, "Corrupted Structure"},
+        {"wrong address", FaultKind::WrongAddress, "Wrong Address Response"},
+        {"wrong function", FaultKind::WrongFunction, "Wrong Function Response"},
+        {"wrong count", FaultKind::WrongCount, "Wrong Number Of Bytes Response"},
+        {"wrong length", FaultKind::WrongLength, "Wrong Response Length"},
+    };
+    for (const auto& c : cases) {
+        for (const int function : {3, 16}) {
+            for (const bool wire : {true, false}) {
+                SCOPED_TRACE(std::string(c.what) + (function == 3 ? " read" : " write") +
+                             (wire ? " on the wire" : " in-process"));
+                FaultRule rule = fault(c.kind, 33);
+                rule.function = static_cast<std::uint8_t>(function);
+                DeviceTestBench bench({.faults = {rule}, .wire = wire});
+                std::uint64_t value = 0;
+                const bool done = function == 3 ? RegisterAccess::read(*bench.context, 33, 1, value)
+                                                : RegisterAccess::write(*bench.context, 33, 1, 3);
+                EXPECT_FALSE(done);
+                EXPECT_EQ(RegisterAccess::failureText(*bench.context), QString::fromLatin1(c.text));
+                EXPECT_TRUE(RegisterAccess::read(*bench.context, 33, 1, value));
+                EXPECT_TRUE(bench.problems().isEmpty()) << bench.problems().toStdString();
+            }
         }
     }
 }

@@ -1,5 +1,5 @@
 // A read after "Write to device" returns what was written, parameter by parameter, for every model: the values
-// travel through the register encodings both ways, and the link follows the new bus settings in between.
+// travel through the register encodings both ways, and the new bus settings are followed in between.
 
 #include "ParameterCatalogue.h"
 #include "WriteTestSteps.h"
@@ -29,7 +29,7 @@ TEST(DeviceRoundTripTest, AReadAfterAWriteReturnsTheValuesWritten) {
         SCOPED_TRACE(model);
         DeviceTestBench bench({.model = QString::fromLatin1(model)});
         connectAndRead(bench, QString::fromLatin1(model));
-        // Every value differs from the instrument's factory values; the bus settings move the link too.
+        // Every value differs from the instrument's factory values; the bus settings are followed too.
         // The R412 models in "Hand": the K-factors of the Total and Flow Rate pages are written, the flowmeter's not.
         const bool hand = QString::fromLatin1(model).startsWith(QStringLiteral("R412"));
         bench.state.LoadingValues = true;
@@ -79,7 +79,7 @@ TEST(DeviceRoundTripTest, AReadAfterAWriteReturnsTheValuesWritten) {
             EXPECT_EQ(valueText(*bench.store, *ParameterCatalogue::find(it.key())), it.value())
                 << it.key().toStdString();
         EXPECT_EQ(bench.store->text(QStringLiteral("AnalogTuneMaxEdit")), QStringLiteral("8000"));
-        EXPECT_EQ(bench.link->baudIndex(), 6);
+        EXPECT_TRUE(bench.follow.calls.contains(QStringLiteral("speed 6")));
         EXPECT_EQ(bench.requests().back().address, 12);
         EXPECT_TRUE(bench.problems().isEmpty()) << bench.problems().toStdString();
     }

@@ -9,6 +9,25 @@ namespace {
 constexpr int kInstrumentRtu = 1;
 constexpr int kInstrumentAscii = 2;
 
+// The in-process instrument is always on its own line, so what a write tells the link to follow is only recorded, by
+// a LinkFollow that stands locked and has no link; the tries go to the bus.
+class InProcessFollow : public FollowInstrument {
+public:
+    InProcessFollow(LinkFollow& recorder, sim::InProcessBus& bus) : m_recorder(recorder), m_bus(bus) {}
+
+    void SetSpeed(int index) override { m_recorder.SetSpeed(index); }
+    void SetProtocol(bool rtu) override { m_recorder.SetProtocol(rtu); }
+    void SetDataBits(int code) override { m_recorder.SetDataBits(code); }
+    void SetParity(int code) override { m_recorder.SetParity(code); }
+    void SetBusAddress(int address) override { m_recorder.SetBusAddress(address); }
+    void SetTries(int tries) override { m_bus.tries = tries; }
+    int GetTries() const override { return m_bus.tries; }
+
+private:
+    LinkFollow& m_recorder;
+    sim::InProcessBus& m_bus;
+};
+
 } // namespace
 
 std::ostream& operator<<(std::ostream& out, const Request& request) {
@@ -30,22 +49,23 @@ DeviceTestBench::DeviceTestBench(Options options) {
     linkSettings.setBusAddress(options.address);
     config.faults = std::move(options.faults);
     config.restartMs = options.restartMs;
-    simulator = std::make_unique<sim::Simulator>(config);
-    simulator->setJournalCallback([this](const sim::JournalEntry& entry) {
-        std::lock_guard lock(m_mutex);
-        m_entries.push_back(entry);
-    });
-    QString error;
-    if (!simulator->start(error))
-        throw std::runtime_error(error.toStdString());
-    link = std::make_unique<TModThread>(dialogs, SerialPortResolver({{1, simulator->portPath()}}));
-    link->Protocol = options.ascii ? ModbusProtocolAscii : ModbusProtocolRtu;
-    link->Tries = 1;
-    if (!link->OpenPort(1, options.linkSpeedIndex.value_or(options.speedIndex), 0, 0, 0) ||
-        !link->SetResponseTimeOut(options.responseTimeOutMs))
-        throw std::runtime_error("the link did not open the simulator's port");
-    linkSettings.setLine(LinkBinding::lineOf(*link));
-    binding = std::make_unique<LinkBinding>(linkSettings, link.get());
+    if (options.wire) {
+        simulator = std::make_unique<StartedSimulator>(config);
+        link = std::make_unique<TModThread>(dialogs, SerialPortResolver({{1, simulator->portPath()}}));
+        link->Protocol = options.ascii ? ModbusProtocolAscii : ModbusProtocolRtu;
+        link->Tries = 1;
+        if (!link->OpenPort(1, options.linkSpeedIndex.value_or(options.speedIndex), 0, 0, 0) ||
+            !link->SetResponseTimeOut(options.responseTimeOutMs))
+            throw std::runtime_error("the link did not open the simulator's port");
+        linkSettings.setLine(LinkBinding::lineOf(*link));
+        binding = std::make_unique<LinkBinding>(linkSettings, link.get());
+    } else {
+        instrument = std::make_unique<sim::InProcessBus>(config);
+        instrument->setJournalCallback([this](const sim::JournalEntry& entry) { m_entries.push_back(entry); });
+        instrument->tries = 1;
+        instrument->responseTimeOutMs = options.responseTimeOutMs;
+        inProcessFollow = std::make_unique<InProcessFollow>(follow, *instrument);
+    }
 
     store = std::make_unique<ParameterValues>(state, dialogs);
     files = std::make_unique<ParameterFiles>(
@@ -60,13 +80,13 @@ DeviceTestBench::DeviceTestBench(Options options) {
     QDir().mkpath(dir.filePath(QStringLiteral("program")));
     view = std::make_unique<HeadlessTransferView>(state, *files);
     context = std::make_unique<DeviceContext>(
-        DeviceContext{.link = *link,
+        DeviceContext{.bus = bus(),
                       .busAddress = [this] { return static_cast<std::uint8_t>(linkSettings.busAddress()); },
                       .state = state,
                       .store = *store,
                       .dialogs = dialogs,
                       .view = *view,
-                      .follow = follow});
+                      .follow = inProcessFollow ? *inProcessFollow : static_cast<FollowInstrument&>(follow)});
     operations = std::make_unique<DeviceOperations>(
         *context, ReportEnvironment{.folder = reportFolder(),
                                     .fallbackFolder = dir.filePath(QStringLiteral("fallback")),
@@ -85,40 +105,66 @@ DeviceTestBench::~DeviceTestBench() {
     simulator.reset();
 }
 
+RegisterBus& DeviceTestBench::bus() {
+    return link ? static_cast<RegisterBus&>(*link) : *instrument;
+}
+
+void DeviceTestBench::addFault(const sim::FaultRule& fault) {
+    if (simulator)
+        simulator->addFault(fault);
+    else
+        instrument->addFault(fault);
+}
+
+void DeviceTestBench::setFlowRate(std::int32_t flowRate) {
+    if (simulator)
+        simulator->setFlowRate(flowRate);
+    else
+        instrument->setFlowRate(flowRate);
+}
+
+sim::LineSettings DeviceTestBench::instrumentLine() {
+    return simulator ? simulator->line() : instrument->line();
+}
+
 QString DeviceTestBench::reportFolder() const {
     return dir.filePath(QStringLiteral("reports"));
 }
 
-std::vector<Request> DeviceTestBench::requests() {
-    std::lock_guard lock(m_mutex);
+std::vector<Request> requestsOf(const std::vector<sim::JournalEntry>& entries) {
     std::vector<Request> result;
-    for (const sim::JournalEntry& entry : m_entries)
+    for (const sim::JournalEntry& entry : entries)
         result.push_back(
             Request{.function = entry.function, .reg = entry.reg, .count = entry.count, .address = entry.address});
     return result;
 }
 
+std::vector<Request> DeviceTestBench::requests() {
+    return requestsOf(entries());
+}
+
 std::vector<sim::JournalEntry> DeviceTestBench::entries() {
-    std::lock_guard lock(m_mutex);
-    return m_entries;
+    return simulator ? simulator->journal() : m_entries;
 }
 
 void DeviceTestBench::clearJournal() {
-    std::lock_guard lock(m_mutex);
-    m_entries.clear();
+    if (simulator)
+        simulator->clearJournal();
+    else
+        m_entries.clear();
 }
 
 bool DeviceTestBench::write(int reg, int bytes, std::uint64_t value) {
     std::uint8_t buffer[8] = {};
     for (int i = 0; i < bytes; ++i)
         buffer[i] = static_cast<std::uint8_t>(value >> (8 * i));
-    return link->WriteRegisters(buffer, static_cast<std::uint8_t>(linkSettings.busAddress()),
+    return bus().WriteRegisters(buffer, static_cast<std::uint8_t>(linkSettings.busAddress()),
                                 static_cast<std::uint16_t>(reg), static_cast<std::uint8_t>(bytes)) == LinkSuccess;
 }
 
 std::uint64_t DeviceTestBench::read(int reg, int bytes) {
     std::uint8_t buffer[8] = {};
-    link->ReadRegisters(buffer, static_cast<std::uint8_t>(linkSettings.busAddress()), static_cast<std::uint16_t>(reg),
+    bus().ReadRegisters(buffer, static_cast<std::uint8_t>(linkSettings.busAddress()), static_cast<std::uint16_t>(reg),
                         static_cast<std::uint8_t>(bytes));
     std::uint64_t value = 0;
     for (int i = bytes - 1; i >= 0; --i)

@@ -12,11 +12,11 @@
 #include "ParameterFiles.h"
 #include "ParameterValues.h"
 #include "ScriptedOperatorDialogs.h"
-#include "Simulator.h"
+#include "SimInProcessBus.h"
+#include "StartedSimulator.h"
 
 #include <QTemporaryDir>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -29,10 +29,14 @@ struct Request {
     bool operator==(const Request&) const = default;
 };
 std::ostream& operator<<(std::ostream& out, const Request& request);
+// The requests of journal entries, in their order.
+std::vector<Request> requestsOf(const std::vector<sim::JournalEntry>& entries);
 
-// The instrument simulator on a pseudo-terminal, the program's link to it, and the device operations on a
-// widget-free configuration store with a scripted operator and a recording view. Reports go to a temporary folder,
-// the clock stands at 2015-08-12 14:25:30.
+// The simulated instrument, and the device operations on a widget-free configuration store with a scripted operator
+// and a recording view. The instrument answers in-process as a register bus, at memory speed; with `wire` it sits on a
+// pseudo-terminal behind the program's own link, for what only the line shows (the link following the instrument's
+// bus settings, time-outs and framing on the wire). Reports go to a temporary folder, the clock stands at 2015-08-12
+// 14:25:30.
 class DeviceTestBench {
 public:
     struct Options {
@@ -43,6 +47,9 @@ public:
         int responseTimeOutMs = 200;
         // How long the instrument stays silent after a restart command.
         int restartMs = 1500;
+        // The instrument on a pseudo-terminal behind the link, rather than in-process. The options below marked "line"
+        // need it.
+        bool wire = false;
         // The instrument's bus address, which the operations also address.
         std::uint8_t address = 1;
         // The line speed of instrument and link, an index of the port setup's speed list (3: 9600).
@@ -51,9 +58,9 @@ public:
         std::optional<std::vector<sim::LogList>> logLists{};
         // The framing of both ends.
         bool ascii = false;
-        // The link's speed where it differs from the instrument's (one that answers at any speed, below).
+        // Line: the link's speed where it differs from the instrument's (one that answers at any speed, below).
         std::optional<int> linkSpeedIndex{};
-        // How the instrument meets the line: at the wire time of its speed, or at once.
+        // Line: how the instrument meets it, at the wire time of its speed, or at once.
         sim::ServerOptions server{};
     };
 
@@ -69,27 +76,39 @@ public:
     // A raw register write or read of n bytes from outside the operations, for setting up the instrument.
     bool write(int reg, int bytes, std::uint64_t value);
     std::uint64_t read(int reg, int bytes);
+    // The instrument itself, wherever it sits.
+    void addFault(const sim::FaultRule& fault);
+    void setFlowRate(std::int32_t flowRate);
+    sim::LineSettings instrumentLine();
+    // The bus the operations talk on: the link, or the in-process instrument.
+    RegisterBus& bus();
 
     QString problems() const;
     QString reportFolder() const;
 
     QTemporaryDir dir;
-    std::unique_ptr<sim::Simulator> simulator;
+    // With `wire`: the instrument on its pseudo-terminal and the link to it.
+    std::unique_ptr<StartedSimulator> simulator;
     TDarizState state;
     ScriptedOperatorDialogs dialogs;
     std::unique_ptr<TModThread> link;
+    // Without: the instrument as a register bus.
+    std::unique_ptr<sim::InProcessBus> instrument;
     std::unique_ptr<ParameterValues> store;
     std::unique_ptr<ParameterFiles> files;
     std::unique_ptr<HeadlessTransferView> view;
-    // The link's settings, bound to the link once it is open; the bus address the operations send to is theirs.
+    // The link's settings, bound to the link once it is open (with `wire`); the bus address the operations send to
+    // is theirs. In-process there is no link: the instrument's bus is always on the instrument's line, and follows the
+    // tries the operations set.
     LinkSettings linkSettings;
     std::unique_ptr<LinkBinding> binding;
     LinkFollow follow{linkSettings};
+    std::unique_ptr<FollowInstrument> inProcessFollow;
     std::unique_ptr<DeviceContext> context;
     std::unique_ptr<DeviceOperations> operations;
 
 private:
-    std::mutex m_mutex;
+    // The in-process instrument's journal, kept on the test's own thread.
     std::vector<sim::JournalEntry> m_entries;
 };
 

@@ -144,7 +144,7 @@ TEST(DeviceWriteTest, TheLinkFollowsTheInstrumentsBusSettings) {
     };
     for (const Case c : {Case{5, 5, 2, 7}, Case{4, 3, 1, 7}, Case{3, 3, 2, 1}}) {
         SCOPED_TRACE(c.speed);
-        DeviceTestBench bench;
+        DeviceTestBench bench({.wire = true});
         connectAndRead(bench);
         bench.store->setOptionIndex(QStringLiteral("CommunicSpeedGroup"), c.speed);
         bench.store->setText(QStringLiteral("CommunicAddressEdit"), QString::number(c.address));
@@ -165,7 +165,7 @@ TEST(DeviceWriteTest, TheLinkFollowsTheInstrumentsBusSettings) {
         EXPECT_EQ(bench.link->baudIndex(), c.linkBaudIndex);
         EXPECT_EQ(bench.link->Protocol, ascii ? ModbusProtocolAscii : ModbusProtocolRtu);
         EXPECT_EQ(bench.link->parityCode(), 1);
-        EXPECT_EQ(bench.simulator->line().address, c.address);
+        EXPECT_EQ(bench.instrumentLine().address, c.address);
         QStringList follow{QStringLiteral("speed %1").arg(c.linkBaudIndex), QStringLiteral("address %1").arg(c.address),
                            QStringLiteral("rtu %1").arg(!ascii)};
         if (ascii)
@@ -177,7 +177,7 @@ TEST(DeviceWriteTest, TheLinkFollowsTheInstrumentsBusSettings) {
 }
 
 TEST(DeviceWriteTest, LockedSettingsKeepTheLinkSoTheNextItemsFail) {
-    DeviceTestBench bench;
+    DeviceTestBench bench({.wire = true});
     connectAndRead(bench);
     bench.linkSettings.setLocked(true);
     bench.store->setOptionIndex(QStringLiteral("CommunicSpeedGroup"), 5);
@@ -187,7 +187,7 @@ TEST(DeviceWriteTest, LockedSettingsKeepTheLinkSoTheNextItemsFail) {
     bench.dialogs.expectMessage(kWriteFailed, DialogButton::Ok);
     bench.operations->UploadButtonClick();
     EXPECT_EQ(bench.link->baudIndex(), 3);
-    EXPECT_EQ(bench.simulator->line().speedIndex, 5);
+    EXPECT_EQ(bench.instrumentLine().speedIndex, 5);
     // Nothing after the speed was heard: the instrument listens at 19200 now.
     const std::vector<sim::JournalEntry> entries = bench.entries();
     const auto speed = std::find_if(entries.begin(), entries.end(),
@@ -358,7 +358,7 @@ TEST(DeviceWriteTest, DeclinedOrImpossibleWritesSendNothing) {
     FaultRule silence;
     silence.kind = FaultKind::Silence;
     silence.reg = 2;
-    bench.simulator->addFault(silence);
+    bench.addFault(silence);
     bench.dialogs.expectMessage(kConfirm, DialogButton::Yes);
     bench.dialogs.expectMessage(message(QStringLiteral("Unable to communicate with device."),
                                         QStringLiteral("Write Device"), DialogIcon::Error),

@@ -36,7 +36,7 @@ TEST(RuntimeTest, RefreshShowsTheValuesWithTheirImpliedDecimals) {
     EXPECT_TRUE(bench.requests().empty()) << "no instrument, no request";
 
     connect(bench);
-    bench.simulator->setFlowRate(-5);
+    bench.setFlowRate(-5);
     bench.store->setOptionIndex(QStringLiteral("FlowrateDecimalsGroup"), 2);
     bench.store->setOptionIndex(QStringLiteral("TotalDecimalsGroup"), 3);
     bench.clearJournal();
@@ -55,10 +55,10 @@ TEST(RuntimeTest, RefreshShowsTheValuesWithTheirImpliedDecimals) {
 }
 
 TEST(RuntimeTest, UnreadableValuesLeaveTheDisplays) {
-    DeviceTestBench bench;
+    DeviceTestBench bench({.wire = true});
     connect(bench);
     const QString before = bench.store->text(QStringLiteral("FlowrateValueLabel"));
-    bench.simulator->addFault(fault(sim::FaultKind::Exception, 566, 3));
+    bench.addFault(fault(sim::FaultKind::Exception, 566, 3));
     bench.dialogs.expectMessage(message(kCommunicationError, QStringLiteral("Refresh"), DialogIcon::Error),
                                 DialogButton::Ok);
     bench.operations->RefeshButtonClick();
@@ -83,7 +83,7 @@ TEST(RuntimeTest, ClearTotalWritesZeroesOrSaysItFailed) {
     EXPECT_EQ(bench.view->statusText(1), QStringLiteral(" Status: total value was cleared correctly."));
 
     bench.store->setDisplayText(QStringLiteral("TotalValueLabel"), QStringLiteral("12.34"));
-    bench.simulator->addFault(fault(sim::FaultKind::Exception, 566, 16));
+    bench.addFault(fault(sim::FaultKind::Exception, 566, 16));
     bench.dialogs.expectMessage(message(kCommunicationError, QStringLiteral("Clear Total"), DialogIcon::Error),
                                 DialogButton::Ok);
     bench.operations->ClearTotalButtonClick();
@@ -100,7 +100,7 @@ TEST(RuntimeTest, AnotherInstrumentIsNeitherReadNorCleared) {
     sim::FaultRule exchange = fault(sim::FaultKind::Exchange, 2, 3);
     exchange.serial = 5678;
     exchange.count = 0;
-    bench.simulator->addFault(exchange);
+    bench.addFault(exchange);
     const QString text = QStringLiteral("Found a device with a different serialnumber!\r\nExpected: 1234 Found: "
                                         "0005678\r\nPlease go to the configuration page to identify this new device.");
     bench.dialogs.expectMessage(message(text, QStringLiteral("Refresh"), DialogIcon::Error), DialogButton::Ok);

@@ -38,6 +38,7 @@ struct Readout {
 
 Readout readOut(int records, bool fast) {
     DeviceTestBench bench({.model = QStringLiteral("R412-A-LP"),
+                           .wire = true,
                            .logLists = std::vector<sim::LogList>{{.name = "Long",
                                                                   .description = "generated",
                                                                   .header = "Date;Time;Total;Unit;Flow rate;Unit",

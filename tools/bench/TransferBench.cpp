@@ -35,6 +35,7 @@ struct Round {
 // Identifies the instrument without reading it, then measures the whole read and the write of what was read.
 Round runRound(const BenchLine& setup, bool fast) {
     DeviceTestBench bench({.model = Model,
+                           .wire = true,
                            .ascii = setup.ascii,
                            .linkSpeedIndex = setup.baudIndex,
                            .server = bench::pacedAtTheLinksSpeed()});

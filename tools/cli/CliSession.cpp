@@ -2,6 +2,7 @@
 
 #include "CliOutput.h"
 #include "LinkSettings.h"
+#include "ModThread.h"
 #include "ValueTexts.h"
 
 CliTransferView::CliTransferView(TDarizState& state, ParameterFiles& files, CliOutput& output)
@@ -22,7 +23,7 @@ CliSession::CliSession(TModThread& link, LinkSettings& linkSettings, ConsoleDial
     : link(link), linkSettings(linkSettings), dialogs(dialogs), output(output), environment(std::move(environment)),
       store(state, dialogs), files(state, store, dialogs, this->environment.files), view(state, files, output),
       binding(linkSettings, &link),
-      follow(linkSettings), context{.link = link,
+      follow(linkSettings), context{.bus = link,
                                     .busAddress =
                                         [this] { return static_cast<std::uint8_t>(this->linkSettings.busAddress()); },
                                     .state = state,
