@@ -63,7 +63,7 @@ public:
     LinkSettings& linkSettings;
     ConsoleDialogs& dialogs;
     CliOutput& output;
-    // As given: a second session (the dry run's) is set up alike.
+    // As given: the dry run's write takes its report settings from it.
     const CliEnvironment environment;
     TDarizState state;
     ParameterValues store;

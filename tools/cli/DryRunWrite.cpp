@@ -1,43 +1,110 @@
-// write-config --dry-run: the write runs against a simulated copy of the identified instrument, and the requests that
-// copy received are listed; nothing is sent on the bus but the identification.
+// write-config --dry-run: the write runs on a recording bus, and the requests it would have sent are listed. Nothing
+// is written to the instrument; the write's own reads (its identity check and the runtime values at its end) go to it.
 #include "CliCommands.h"
 #include "CliExitCodes.h"
 #include "CliOptions.h"
 #include "CliOutput.h"
 #include "CliSession.h"
+#include "FollowInstrument.h"
 #include "LinkSettings.h"
-#include "ModThread.h"
+#include "ModbusCodec.h"
 #include "ParameterCatalogue.h"
-#include "Simulator.h"
+#include "RegisterBus.h"
 #include "ValueTexts.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
-#include <mutex>
+#include <vector>
 
 namespace {
 
-// The instrument's own speed list agrees with the link's up to 38400 but has "9600 HP" at 4; the copy answers at any
-// speed the link runs, so only its register value needs a choice it knows.
-constexpr int kLinkSpeed14400 = 4;
-constexpr int kInstrumentSpeed38400 = 6;
-constexpr int kInstrumentSpeed9600 = 3;
+// One request as the write would have sent it.
+struct RecordedRequest {
+    std::uint8_t function = ModbusReadHoldingRegisters;
+    std::uint8_t address = 0;
+    std::uint16_t reg = 0;
+    int count = 0;
+    // The registers of a write as they would go on the line, most significant byte first.
+    std::vector<std::uint16_t> data{};
+};
 
-int instrumentSpeedOf(int linkSpeed) {
-    if (linkSpeed == kLinkSpeed14400 || linkSpeed > kInstrumentSpeed38400)
-        return kInstrumentSpeed9600;
-    return linkSpeed;
-}
+// Lists every request. A write is kept from the instrument and succeeds; a read goes to the instrument, at the address
+// it had when the dry run began: no write reached it, so a new bus address the write sets has not moved it.
+class RecordingBus : public RegisterBus {
+public:
+    RecordingBus(RegisterBus& instrument, std::uint8_t address) : m_instrument(instrument), m_address(address) {}
+
+    int ReadRegisters(std::uint8_t* buffer, std::uint8_t slave, std::uint16_t reg, std::uint8_t byteCount) override {
+        requests.push_back(RecordedRequest{.address = slave, .reg = reg, .count = (byteCount + 1) / 2});
+        m_lastWasRead = true;
+        return m_instrument.ReadRegisters(buffer, m_address, reg, byteCount);
+    }
+
+    int WriteRegisters(const std::uint8_t* buffer, std::uint8_t slave, std::uint16_t reg,
+                       std::uint8_t byteCount) override {
+        // The request as the link frames it, so that the registers listed are those the line would carry.
+        std::vector<std::uint8_t> frame(ModbusFrameBufferSize);
+        m_lastWasRead = false;
+        m_writeResult = BuildWriteRequest(ModbusProtocolRtu, false, slave, reg, byteCount, buffer, frame.data()) == 0
+                            ? lrNotAbleToSend
+                            : lrSuccess;
+        if (m_writeResult != lrSuccess)
+            return LinkFailed;
+        constexpr std::size_t kDataStart = 7;
+        RecordedRequest request{.function = ModbusWriteMultipleRegisters, .address = slave, .reg = reg};
+        for (std::size_t i = kDataStart; i + 1 < kDataStart + frame[kDataStart - 1]; i += 2)
+            request.data.push_back(static_cast<std::uint16_t>((frame[i] << 8) | frame[i + 1]));
+        request.count = static_cast<int>(request.data.size());
+        requests.push_back(std::move(request));
+        return LinkSuccess;
+    }
+
+    LastResultCode lastResult() const override { return m_lastWasRead ? m_instrument.lastResult() : m_writeResult; }
+    std::uint32_t exceptionCode() const override { return m_instrument.exceptionCode(); }
+    bool hasPort() const override { return m_instrument.hasPort(); }
+
+    std::vector<RecordedRequest> requests;
+
+private:
+    RegisterBus& m_instrument;
+    std::uint8_t m_address;
+    bool m_lastWasRead = false;
+    LastResultCode m_writeResult = lrNone;
+};
+
+// The link stays on the instrument's line, which nothing written has changed; the requests after a new bus address
+// are listed with it, as the write would send them.
+class DryRunFollow : public FollowInstrument {
+public:
+    explicit DryRunFollow(std::uint8_t address) : busAddress(address) {}
+
+    void SetSpeed(int) override {}
+    void SetProtocol(bool) override {}
+    void SetDataBits(int) override {}
+    void SetParity(int) override {}
+    // Address 0 is the broadcast address, which no instrument answers from.
+    void SetBusAddress(int address) override {
+        if (address != 0)
+            busAddress = static_cast<std::uint8_t>(address);
+    }
+    void SetTries(int tries) override { m_tries = tries; }
+    int GetTries() const override { return m_tries; }
+
+    std::uint8_t busAddress;
+
+private:
+    int m_tries = 1;
+};
 
 // The data of a request as hexadecimal words; a write that carries the password shows it masked, as the transfer
 // reports do.
-QString registersText(const sim::JournalEntry& entry) {
+QString registersText(const RecordedRequest& request) {
     static const int passwordRegister = ParameterCatalogue::find(QStringLiteral("OthersPasswordEdit"))->registerAddress;
-    if (entry.function == 16 && entry.reg <= passwordRegister && passwordRegister < entry.reg + entry.count)
+    if (request.function == ModbusWriteMultipleRegisters && request.reg <= passwordRegister &&
+        passwordRegister < request.reg + request.count)
         return ValueTexts::maskedPassword();
-    const std::vector<std::uint16_t>& registers = entry.data;
     QStringList words;
-    for (const std::uint16_t word : registers)
+    for (const std::uint16_t word : request.data)
         words << QStringLiteral("%1").arg(word, 4, 16, QLatin1Char('0')).toUpper();
     return words.join(u',');
 }
@@ -45,81 +112,52 @@ QString registersText(const sim::JournalEntry& entry) {
 } // namespace
 
 int dryRunWrite(CliSession& real, const CliOptions& options) {
-    sim::SimulatorConfig config;
-    config.instrument.model = *sim::SimModel::parse(real.modelText());
-    config.instrument.serial = static_cast<std::uint32_t>(real.state.DeviceMode);
-    config.instrument.version = static_cast<std::uint32_t>(real.view.firmwareVersion());
-    config.instrument.line.address = static_cast<std::uint8_t>(real.linkSettings.busAddress());
-    config.instrument.line.mode = real.link.Protocol == ModbusProtocolRtu ? 1 : 2;
-    config.instrument.line.speedIndex = instrumentSpeedOf(real.link.baudIndex());
-    config.server.anySpeed = true;
-    std::mutex mutex;
-    std::vector<sim::JournalEntry> received;
-    bool recording = false;
-    sim::Simulator copy(config);
-    copy.setJournalCallback([&](const sim::JournalEntry& entry) {
-        const std::lock_guard lock(mutex);
-        if (recording)
-            received.push_back(entry);
-    });
-    QString error;
     const QTemporaryDir reports;
-    if (!copy.start(error) || !reports.isValid()) {
-        real.output.error(
-            QStringLiteral("cannot set up the dry run: %1").arg(error.isEmpty() ? reports.errorString() : error));
+    if (!reports.isValid()) {
+        real.output.error(QStringLiteral("cannot set up the dry run: %1").arg(reports.errorString()));
         return CliExit::FileProblem;
     }
-
-    TModThread link(real.dialogs, SerialPortResolver({{1, copy.portPath()}}));
-    link.Protocol = real.link.Protocol;
-    link.Tries = 1;
-    link.FastReplies = true;
-    if (!link.OpenPort(1, real.link.baudIndex(), 0, 0, 0)) {
-        real.output.error(QStringLiteral("cannot set up the dry run: the simulated instrument does not open"));
-        return CliExit::FileProblem;
-    }
-    CliEnvironment environment = real.environment;
-    environment.reports.folder = reports.path();
-    environment.reports.fallbackFolder = reports.path();
-    // The copy's own messages are not the instrument's: only its requests are shown.
+    const auto address = static_cast<std::uint8_t>(real.linkSettings.busAddress());
+    RecordingBus bus(real.context.bus, address);
+    DryRunFollow follow(address);
+    DeviceContext context{.bus = bus,
+                          .busAddress = [&follow] { return follow.busAddress; },
+                          .state = real.state,
+                          .store = real.store,
+                          .dialogs = real.dialogs,
+                          .view = real.view,
+                          .follow = follow,
+                          .stopRequested = real.context.stopRequested};
+    ReportEnvironment environment = real.environment.reports;
+    environment.folder = reports.path();
+    environment.fallbackFolder = reports.path();
+    DeviceOperations operations(context, environment);
+    // The dry run's closing messages are not the instrument's: only its requests are shown.
     real.dialogs.setQuiet(true);
-    // The copy follows the instrument on settings of its own, which leave the real link alone.
-    LinkSettings drySettings;
-    drySettings.setLine(LinkBinding::lineOf(link));
-    drySettings.setBusAddress(real.linkSettings.busAddress());
-    CliSession dry(link, drySettings, real.dialogs, real.output, environment);
-    dry.operations.IdentifyDevice();
-    dry.files.ReadParameterFile(options.file, dry.state.DefaultConfigName, false);
-    dry.store.UpdateValues();
-    {
-        const std::lock_guard lock(mutex);
-        recording = true;
-    }
-    CliAnswers::write(dry.dialogs);
-    dry.operations.UploadButtonClick();
+    CliAnswers::write(real.dialogs);
+    operations.UploadButtonClick();
     real.dialogs.setQuiet(false);
-    copy.stop();
 
     QJsonArray requests;
-    for (const sim::JournalEntry& entry : received) {
-        const bool write = entry.function == 16;
-        requests.append(QJsonObject{{QStringLiteral("function"), entry.function},
-                                    {QStringLiteral("register"), entry.reg},
-                                    {QStringLiteral("count"), entry.count},
-                                    {QStringLiteral("address"), entry.address},
-                                    {QStringLiteral("data"), registersText(entry)}});
+    for (const RecordedRequest& request : bus.requests) {
+        const bool write = request.function == ModbusWriteMultipleRegisters;
+        requests.append(QJsonObject{{QStringLiteral("function"), request.function},
+                                    {QStringLiteral("register"), request.reg},
+                                    {QStringLiteral("count"), request.count},
+                                    {QStringLiteral("address"), request.address},
+                                    {QStringLiteral("data"), registersText(request)}});
         if (!options.json)
             real.output.print(QStringLiteral("%1 address %2 register %3 count %4%5")
                                   .arg(write ? QStringLiteral("write") : QStringLiteral("read"))
-                                  .arg(entry.address)
-                                  .arg(entry.reg)
-                                  .arg(entry.count)
-                                  .arg(write ? QStringLiteral(": ") + registersText(entry) : QString()));
+                                  .arg(request.address)
+                                  .arg(request.reg)
+                                  .arg(request.count)
+                                  .arg(write ? QStringLiteral(": ") + registersText(request) : QString()));
     }
     if (options.json)
         real.output.printJson({{QStringLiteral("requests"), requests}});
-    if (dry.operations.lastOutcome() != DeviceOperations::Outcome::Done) {
-        real.output.error(QStringLiteral("the simulated instrument refused part of the write; the list ends there"));
+    if (operations.lastOutcome() != DeviceOperations::Outcome::Done) {
+        real.output.error(QStringLiteral("the write did not run to its end; the list ends there"));
         return CliExit::BusFailure;
     }
     return CliExit::Success;
