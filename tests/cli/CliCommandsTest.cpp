@@ -248,6 +248,25 @@ TEST(CliWriteConfig, ADryRunListsTheWritesRequestsAndSendsNone) {
     EXPECT_FALSE(std::any_of(sent.begin(), sent.end(), [](const Request& r) { return r.function == 16; }));
 }
 
+// The dry run's reads go to the instrument: when its identity check is refused there, the list ends with that read,
+// nothing is written and the run fails.
+TEST(CliWriteConfig, ADryRunWhoseIdentityCheckIsRefusedEndsTheList) {
+    sim::FaultRule refused;
+    refused.kind = sim::FaultKind::Exception;
+    refused.function = 3;
+    refused.reg = 2;
+    CliBench cli({.faults = {refused}});
+    const CliResult dry = cli.run({QStringLiteral("write-config"), golden(), QStringLiteral("--dry-run")});
+    EXPECT_EQ(dry.exitCode, 2);
+    EXPECT_EQ(dry.output, QByteArray("read address 1 register 2 count 2\n"));
+    EXPECT_TRUE(dry.errors.contains("the write did not run to its end; the list ends there"))
+        << dry.errors.toStdString();
+    const std::vector<Request> sent = cli.requests();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), (Request{.function = 3, .reg = 2, .count = 2}));
+    EXPECT_FALSE(std::any_of(sent.begin(), sent.end(), [](const Request& r) { return r.function == 16; }));
+}
+
 TEST(CliWriteConfig, RefusesFilesThatAreMissingOrOfAnotherModel) {
     CliBench cli;
     const QString other = cli.path(QStringLiteral("other.qcf"));
