@@ -113,7 +113,8 @@ TDarizForm::TDarizForm(OperatorDialogs& dialogs, FormEnvironment environment, QW
     Modbus1->LoadMainWindowProperties(createLampImages(this), TModbus::FirstPort::AfterSettings);
     m_layout->addWidget(Modbus1);
     connect(ModbusButton, &QPushButton::clicked, Modbus1, &TModbus::ModbusSetupClick);
-    m_parameterPages = new ParameterPages(PageControl1, *this, m_dialogs, this);
+    m_parameterValues = new ParameterValues(*this, m_dialogs, this);
+    m_parameterPages = new ParameterPages(PageControl1, *m_parameterValues, this);
     connect(m_parameterPages, &ParameterPages::statusTextChanged, this,
             [this](const QString& text) { setStatusPanelText(1, text); });
     // The bus monitor shows the password's frames only while the operator shows the password on the Others page.
@@ -146,7 +147,7 @@ TDarizForm::TDarizForm(OperatorDialogs& dialogs, FormEnvironment environment, QW
         std::make_unique<DeviceContext>(DeviceContext{.bus = *Modbus1->ModThread(),
                                                       .busAddress = [this] { return Modbus1->GetBusAddress(); },
                                                       .state = *this,
-                                                      .store = *m_parameterPages,
+                                                      .store = *m_parameterValues,
                                                       .dialogs = m_dialogs,
                                                       .view = *m_transferView,
                                                       .follow = *m_follow});

@@ -19,6 +19,7 @@ class WindowTransferView;
 struct DeviceContext;
 class OperatorDialogs;
 class ParameterPages;
+class ParameterValues;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -151,6 +152,8 @@ private:
     void currentPageChanged();
 
     OperatorDialogs& m_dialogs;
+    // The configuration, and the pages that show it.
+    ParameterValues* m_parameterValues = nullptr;
     ParameterPages* m_parameterPages = nullptr;
     std::unique_ptr<ConfigurationFiles> m_files;
     std::unique_ptr<WindowTransferView> m_transferView;

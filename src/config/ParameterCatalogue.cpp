@@ -28,6 +28,7 @@ public:
                                    .caption = caption,
                                    .items = items,
                                    .initial = QString::number(initial),
+                                   .refreshesDisplays = true,
                                    .readLabel = label,
                                    .writeLabel = label,
                                    .registerAddress = reg,
@@ -51,6 +52,7 @@ public:
                                    .caption = caption,
                                    .initial = initial,
                                    .maxLength = maxLength,
+                                   .refreshesDisplays = true,
                                    .readLabel = label,
                                    .writeLabel = label,
                                    .registerAddress = reg,
@@ -140,7 +142,8 @@ QList<ParameterDef> buildCatalogue() {
              34, 3, QStringLiteral("KFACTOR"), QStringLiteral("1"), QStringLiteral("1"));
     b.option(QStringLiteral("TotalKFactorDecimalsGroup"), kFactorDecimals, kKFactorDecimals, 0,
              QStringLiteral("Total - K-Factor Decimals"), 37, QStringLiteral("KFACTORDECIMALS"), QStringLiteral("0"),
-             QStringLiteral("0"));
+             QStringLiteral("0"))
+        .kFactorEdit = QStringLiteral("TotalKFactorEdit");
     b.option(QStringLiteral("TotalMultiplyGroup"), QStringLiteral(" Factor X (multiply factor) "),
              {QStringLiteral("x 1"), QStringLiteral("x 10"), QStringLiteral("x 100"), QStringLiteral("x 1000")}, 0,
              QStringLiteral("Total - Multiply factor"), 47, QStringLiteral("FACTORX"), QStringLiteral("0"),
@@ -162,7 +165,8 @@ QList<ParameterDef> buildCatalogue() {
              QStringLiteral("1"));
     b.option(QStringLiteral("FlowrateKFactorDecimalsGroup"), kFactorDecimals, kKFactorDecimals, 0,
              QStringLiteral("Flowrate - K-Factor Decimals"), 54, QStringLiteral("KFACTORDECIMALS"), QStringLiteral("0"),
-             QStringLiteral("0"));
+             QStringLiteral("0"))
+        .kFactorEdit = QStringLiteral("FlowrateKFactorEdit");
     b.number(QStringLiteral("FlowratePulsesEdit"), QStringLiteral(" Calculation "), 3, QStringLiteral("10"),
              QStringLiteral("Flowrate - Pulses"), 55, 1, QStringLiteral("PULSES"), QStringLiteral("10"),
              QStringLiteral("10"));
@@ -217,7 +221,8 @@ QList<ParameterDef> buildCatalogue() {
              QStringLiteral("1"));
     b.option(QStringLiteral("FlowmeterKFactorDecimalsGroup"), kFactorDecimals, kKFactorDecimals, 0,
              QStringLiteral("Flowmeter - K-Factor Decimals"), 1049, QStringLiteral("KFACTORDECIMALS"),
-             QStringLiteral("0"), QStringLiteral("0"));
+             QStringLiteral("0"), QStringLiteral("0"))
+        .kFactorEdit = QStringLiteral("FlowmeterKFactorEdit");
 
     b.page(QStringLiteral("LinearisationSheet"), QStringLiteral("LINEARISATION"));
     b.option(QStringLiteral("LinearisationEnableGroup"), QStringLiteral(" Linearization "), kDisabledEnabled, 0,
@@ -232,6 +237,7 @@ QList<ParameterDef> buildCatalogue() {
         b.option(QStringLiteral("LinearisationFactorGroup"), QStringLiteral(" Calculation Factor "),
                  {QStringLiteral("M-Factor")}, 0, QString(), -1, QStringLiteral("FACTORS"), QStringLiteral("1"),
                  QStringLiteral("1"));
+    factorGroup.refreshesDisplays = false;
     factorGroup.readBytes = 0;
     factorGroup.writeBytes = 0;
     factorGroup.encoding = RegisterEncoding::None;
@@ -330,11 +336,13 @@ QList<ParameterDef> buildCatalogue() {
                  6, QStringLiteral("Datalogging - Log Interval"), 576, QStringLiteral("LOGINT"), QStringLiteral("0"),
                  QStringLiteral("0"));
     interval.readBytes = interval.writeBytes = 2;
+    interval.refreshesDisplays = false;
     ParameterDef& daily = b.option(QStringLiteral("DataLogDailyGroup"), QStringLiteral(" Daily Log "),
                                    {QStringLiteral("Disable"), QStringLiteral("Single"), QStringLiteral("Dual")}, 2,
                                    QStringLiteral("Datalogging - Daily Log"), 577, QStringLiteral("DAILYLOG"),
                                    QStringLiteral("0"), QStringLiteral("0"));
     daily.readBytes = daily.writeBytes = 2;
+    daily.refreshesDisplays = false;
     const struct {
         const char* name;
         const char* caption;
@@ -426,6 +434,13 @@ const QList<ParameterDef>& parameters() {
 const ParameterDef* find(const QString& name) {
     for (const ParameterDef& def : parameters())
         if (def.name == name)
+            return &def;
+    return nullptr;
+}
+
+const ParameterDef* kFactorDecimalsOf(const QString& kFactorEdit) {
+    for (const ParameterDef& def : parameters())
+        if (!def.kFactorEdit.isEmpty() && def.kFactorEdit == kFactorEdit)
             return &def;
     return nullptr;
 }

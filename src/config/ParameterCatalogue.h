@@ -68,6 +68,13 @@ struct ParameterDef {
     // Pickers: the display format.
     QString displayFormat{};
 
+    // A change refreshes the derived displays and marks the values as modified (the operation status asks for a
+    // read or a write). Option groups and number edits do, unless their row says otherwise.
+    bool refreshesDisplays = false;
+    // K-factor decimals groups: the K-factor edit whose least value the decimals decide. A change of the decimals
+    // raises that K-factor to it, and the edit's leave check takes its least value from this group.
+    QString kFactorEdit{};
+
     // Item labels of device transfers. An empty write label means no write names the parameter: the read-only
     // texts (write bytes 0) are never written, the linearisation entries are written without prompts.
     QString readLabel{};
@@ -99,6 +106,9 @@ const QList<ParameterDef>& parameters();
 
 // The row of the named control, or nullptr when no parameter has that name.
 const ParameterDef* find(const QString& name);
+
+// The K-factor decimals group of a K-factor edit, or nullptr when the edit is no K-factor.
+const ParameterDef* kFactorDecimalsOf(const QString& kFactorEdit);
 
 // The fifteen linearisation row characters "1" to "9" and "A" to "F".
 const QStringList& linearisationRows();

@@ -11,8 +11,8 @@
 class ParameterStore;
 struct ParameterDef;
 
-// The rules that keep a configuration consistent, as pure functions, so the parameter pages and the widget-free
-// store apply them alike.
+// The rules that keep a configuration consistent, as pure functions: the store (ParameterValues) applies them, and the
+// files and the device code read their ranges and texts.
 namespace ParameterRules {
 
 // An option index limited to a list of itemCount items: below 0 the first item, past the end the last.

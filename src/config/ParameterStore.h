@@ -25,11 +25,11 @@ public:
     explicit UnknownParameter(const QString& what);
 };
 
-// The configuration: one value per parameter of the catalogue, plus the derived displays computed from them. Two
-// implementations behave alike: ParameterPages (the controls of the main window) and ParameterValues (plain values,
-// for code that runs without a window). Setting a value runs the same change handling in both: option indices are
-// limited to the item list, unit choices follow the unit type, the derived displays are refreshed unless
-// UpdatingValues is set. Every call checks its name and throws UnknownParameter for a name it does not know.
+// The configuration as the files, the device code and the rules see it: one value per parameter of the catalogue,
+// plus the derived displays computed from them. ParameterValues implements it and is its one home; the window's
+// parameter pages only show a ParameterValues. Setting a value runs its change handling: option indices are limited
+// to the item list, unit choices follow the unit type, the derived displays are refreshed unless UpdatingValues is
+// set. Every call checks its name and throws UnknownParameter for a name it does not know.
 class ParameterStore {
 public:
     virtual ~ParameterStore() = default;

@@ -6,67 +6,16 @@
 #include "UnitButtons.h"
 
 #include <QLocale>
+#include <optional>
 
 namespace {
-
-// The change handling of the pages: these option groups and edits refresh the displays when they change.
-bool refreshesOnChange(const QString& name) {
-    static const QStringList names = [] {
-        QStringList list{QStringLiteral("TotalDecimalsGroup"),
-                         QStringLiteral("TotalMultiplyGroup"),
-                         QStringLiteral("FlowrateIntervalGroup"),
-                         QStringLiteral("FlowrateDecimalsGroup"),
-                         QStringLiteral("DisplayFunctionGroup"),
-                         QStringLiteral("DisplayBrightnessGroup"),
-                         QStringLiteral("PowermanagementLCDNewGroup"),
-                         QStringLiteral("DisplayBargraphGroup"),
-                         QStringLiteral("FlowmeterSignalGroup"),
-                         QStringLiteral("LinearisationEnableGroup"),
-                         QStringLiteral("LinearisationDecimalsGroup"),
-                         QStringLiteral("AnalogEnableGroup"),
-                         QStringLiteral("PulseDecimalsGroup"),
-                         QStringLiteral("CommunicProtocolGroup"),
-                         QStringLiteral("CommunicSpeedGroup"),
-                         QStringLiteral("CommunicParityGroup"),
-                         QStringLiteral("CommunicDatabitsGroup"),
-                         QStringLiteral("OthersKeylockGroup"),
-                         QStringLiteral("TotalKFactorEdit"),
-                         QStringLiteral("FlowrateKFactorEdit"),
-                         QStringLiteral("FlowratePulsesEdit"),
-                         QStringLiteral("FlowrateCutoffEdit"),
-                         QStringLiteral("DisplayBargraphEdit"),
-                         QStringLiteral("FlowmeterKFactorEdit"),
-                         QStringLiteral("AnalogMinEdit"),
-                         QStringLiteral("AnalogMaxEdit"),
-                         QStringLiteral("AnalogCutoffEdit"),
-                         QStringLiteral("AnalogTuneMinEdit"),
-                         QStringLiteral("AnalogTuneMaxEdit"),
-                         QStringLiteral("AnalogFilterEdit"),
-                         QStringLiteral("PulseAmountEdit"),
-                         QStringLiteral("PulseWidthEdit"),
-                         QStringLiteral("OthersTagEdit")};
-        for (const QString& row : ParameterCatalogue::linearisationRows())
-            list << QStringLiteral("FrequencyEdit") + row << QStringLiteral("FactorEdit") + row;
-        return list;
-    }();
-    return names.contains(name);
-}
-
-// A K-factor's decimals group and the edit whose minimum it decides.
-QString kFactorEditOf(const QString& decimalsGroup) {
-    static const QHash<QString, QString> edits{
-        {QStringLiteral("TotalKFactorDecimalsGroup"), QStringLiteral("TotalKFactorEdit")},
-        {QStringLiteral("FlowrateKFactorDecimalsGroup"), QStringLiteral("FlowrateKFactorEdit")},
-        {QStringLiteral("FlowmeterKFactorDecimalsGroup"), QStringLiteral("FlowmeterKFactorEdit")},
-    };
-    return edits.value(decimalsGroup);
-}
 
 const QString kConversionGroup = QStringLiteral("FlowmeterConversionGroup");
 
 } // namespace
 
-ParameterValues::ParameterValues(TDarizState& state, OperatorDialogs& dialogs) : m_state(state), m_dialogs(dialogs) {
+ParameterValues::ParameterValues(TDarizState& state, OperatorDialogs& dialogs, QObject* parent)
+    : QObject(parent), m_state(state), m_dialogs(dialogs) {
     for (const ParameterDef& def : ParameterCatalogue::parameters()) {
         Value v{.def = &def, .enabled = def.initiallyEnabled};
         switch (def.kind) {
@@ -96,6 +45,9 @@ ParameterValues::ParameterValues(TDarizState& state, OperatorDialogs& dialogs) :
     }
     for (const QString& name : ParameterRules::displayNames())
         m_displays.insert(name, QString());
+    // The first refresh moves the initial "No unit" of the total to the default of the initial unit type, after it
+    // built the labels; the second shows the moved unit, so the store starts out consistent.
+    UpdateValues();
     UpdateValues();
 }
 
@@ -137,6 +89,7 @@ void ParameterValues::setOptionIndex(const QString& name, int index) {
     if (index == v.index)
         return;
     v.index = index;
+    emit changed(name);
     optionChanged(name);
 }
 
@@ -162,7 +115,9 @@ void ParameterValues::setText(const QString& name, const QString& text) {
     if (v.text == text)
         return;
     v.text = text;
-    editChanged(name);
+    emit changed(name);
+    if (v.def && v.def->refreshesDisplays)
+        UpdateValuesModified();
 }
 
 QTime ParameterValues::time(const QString& name) const {
@@ -177,8 +132,13 @@ void ParameterValues::setTime(const QString& name, QTime time) {
     if (!v.def || v.def->kind != ParameterKind::TimePicker)
         throw UnknownParameter(name);
     // A time picker holds whole seconds of a valid time of day; an invalid time leaves it unchanged.
-    if (time.isValid())
-        v.time = QTime(time.hour(), time.minute(), time.second());
+    if (!time.isValid())
+        return;
+    const QTime seconds(time.hour(), time.minute(), time.second());
+    if (seconds == v.time)
+        return;
+    v.time = seconds;
+    emit changed(name);
 }
 
 QDate ParameterValues::date(const QString& name) const {
@@ -192,8 +152,10 @@ void ParameterValues::setDate(const QString& name, QDate date) {
     Value& v = value(name);
     if (!v.def || v.def->kind != ParameterKind::DatePicker)
         throw UnknownParameter(name);
-    if (date.isValid())
-        v.date = date;
+    if (!date.isValid() || date == v.date)
+        return;
+    v.date = date;
+    emit changed(name);
 }
 
 bool ParameterValues::isEnabled(const QString& name) const {
@@ -201,66 +163,110 @@ bool ParameterValues::isEnabled(const QString& name) const {
 }
 
 void ParameterValues::setEnabled(const QString& name, bool enabled) {
-    value(name).enabled = enabled;
+    Value& v = value(name);
+    if (v.enabled == enabled)
+        return;
+    v.enabled = enabled;
+    emit changed(name);
 }
 
 void ParameterValues::setDisplayText(const QString& name, const QString& text) {
     const auto display = m_displays.find(name);
     if (display == m_displays.end())
         throw UnknownParameter(name);
+    if (display.value() == text)
+        return;
     display.value() = text;
+    emit changed(name);
+}
+
+void ParameterValues::commitPendingEdit() {
+    emit pendingEditCommitRequested();
+}
+
+int ParameterValues::unitTag(const QString& unitGroup) const {
+    const auto unit = m_units.constFind(unitGroup);
+    if (unit == m_units.constEnd())
+        throw UnknownParameter(unitGroup);
+    return unit->tag;
+}
+
+void ParameterValues::leaveEntry(const QString& name) {
+    const Value& entry = value(name);
+    if (entry.def && !entry.def->kFactorEdit.isEmpty()) {
+        if (!m_state.UpdatingValues)
+            emit modified();
+        checkKFactor(*entry.def);
+        return;
+    }
+    const std::optional<ParameterRules::LeaveCheck> check = ParameterRules::leaveCheck(name);
+    if (!check)
+        return;
+    const QString& text = entry.text;
+    switch (*check) {
+    case ParameterRules::LeaveCheck::Empty:
+        setText(name, ParameterRules::checkedNotEmpty(text));
+        break;
+    case ParameterRules::LeaveCheck::Zero:
+        setText(name, ParameterRules::checkedNotZero(text));
+        break;
+    case ParameterRules::LeaveCheck::Zero255:
+        setText(name, ParameterRules::checkedNotZero255(text));
+        break;
+    case ParameterRules::LeaveCheck::TotalKFactor:
+    case ParameterRules::LeaveCheck::FlowrateKFactor:
+    case ParameterRules::LeaveCheck::FlowmeterKFactor:
+        checkKFactor(*ParameterCatalogue::kFactorDecimalsOf(name));
+        return;
+    }
+    UpdateValues();
 }
 
 void ParameterValues::optionChanged(const QString& name) {
+    const Value& option = m_values[name];
     if (name == kConversionGroup) {
-        FlowmeterConversionGroupExit();
-        return;
+        if (!FlowmeterConversionGroupExit())
+            return;
+    } else if (const auto unit = m_units.find(name); unit != m_units.end()) {
+        if (const std::optional<int> tag = ParameterRules::tagOfUnitIndex(*unit->box, option.index))
+            setUnitTag(unit.value(), *tag);
+    } else if (!option.def->kFactorEdit.isEmpty()) {
+        checkKFactor(*option.def);
     }
-    const auto unit = m_units.find(name);
-    if (unit != m_units.end()) {
-        setUnitIndex(unit.value(), m_values[name].index);
-        UpdateValuesModified();
-        return;
-    }
-    const QString kFactorEdit = kFactorEditOf(name);
-    if (!kFactorEdit.isEmpty()) {
-        checkKFactor(kFactorEdit, m_values[name].index);
-        return;
-    }
-    if (refreshesOnChange(name))
-        UpdateValuesModified();
-}
-
-void ParameterValues::editChanged(const QString& name) {
-    if (refreshesOnChange(name))
+    if (option.def->refreshesDisplays)
         UpdateValuesModified();
 }
 
 void ParameterValues::UpdateValuesModified() {
+    if (!m_state.UpdatingValues)
+        emit modified();
     UpdateValues();
 }
 
-void ParameterValues::checkKFactor(const QString& editName, int decimalsIndex) {
-    setText(editName, ParameterRules::checkedKFactor(m_values[editName].text, decimalsIndex));
+void ParameterValues::checkKFactor(const ParameterDef& decimalsGroup) {
+    const QString& edit = decimalsGroup.kFactorEdit;
+    setText(edit, ParameterRules::checkedKFactor(m_values[edit].text, m_values[decimalsGroup.name].index));
     UpdateValues();
 }
 
-void ParameterValues::setUnitIndex(UnitChoice& choice, int unitIndex) {
-    if (const std::optional<int> tag = ParameterRules::tagOfUnitIndex(*choice.box, unitIndex))
-        choice.tag = *tag;
+void ParameterValues::setUnitTag(UnitChoice& choice, int tag) {
+    if (choice.tag == tag)
+        return;
+    choice.tag = tag;
+    emit changed(choice.box->groupName);
 }
 
 void ParameterValues::ApplyConversionToUnitBox(UnitChoice& choice, int mode) {
     if (choice.tag < 0 || ParameterRules::unitAllowed(choice.tag, mode))
         return;
-    choice.tag = -1;
+    setUnitTag(choice, -1);
     if (const std::optional<int> tag = ParameterRules::defaultTag(*choice.box, mode)) {
-        choice.tag = *tag;
+        setUnitTag(choice, *tag);
         setOptionIndex(choice.box->groupName, UnitButtons::unitIndex(*tag));
     }
 }
 
-void ParameterValues::FlowmeterConversionGroupExit() {
+bool ParameterValues::FlowmeterConversionGroupExit() {
     Value& conversion = m_values[kConversionGroup];
     const int mode = conversion.index;
     if (m_state.LoadingValues) {
@@ -272,9 +278,10 @@ void ParameterValues::FlowmeterConversionGroupExit() {
         ApplyConversionToUnitBox(m_units[QStringLiteral("FlowrateUnitGroup")], mode);
     } else {
         conversion.index = m_state.ConfirmedConversion;
-        return;
+        emit changed(kConversionGroup);
+        return false;
     }
-    UpdateValuesModified();
+    return true;
 }
 
 void ParameterValues::UpdateValues() {
@@ -287,7 +294,7 @@ void ParameterValues::UpdateValues() {
     } clear{m_state.UpdatingValues};
 
     for (const auto& [name, text] : ParameterRules::derivedDisplays(*this, QLocale().decimalPoint()))
-        m_displays[name] = text;
+        setDisplayText(name, text);
 
     const int mode = m_values[kConversionGroup].index;
     for (const QString& group :
@@ -300,5 +307,5 @@ void ParameterValues::UpdateValues() {
     const bool databits = ParameterRules::databitsEnabled(m_values[QStringLiteral("CommunicProtocolGroup")].index);
     if (!databits)
         setOptionIndex(QStringLiteral("CommunicDatabitsGroup"), 0);
-    m_values[QStringLiteral("CommunicDatabitsGroup")].enabled = databits;
+    setEnabled(QStringLiteral("CommunicDatabitsGroup"), databits);
 }

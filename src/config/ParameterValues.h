@@ -3,19 +3,23 @@
 #include "ParameterStore.h"
 
 #include <QHash>
+#include <QObject>
 
 class OperatorDialogs;
 struct ParameterDef;
 struct TDarizState;
 struct UnitBoxDef;
 
-// The configuration as plain values, for code that runs without a window (the command-line tool, device and file
-// tests). It starts from the catalogue's initial values and applies the same change handling as the parameter pages:
-// the K-factor minimums when a K-factor's decimals change, the unit choices under the unit type (with the unit-reset
-// question unless LoadingValues is set), the data bits in RTU mode, the analog filter's 0, the derived displays.
-class ParameterValues final : public ParameterStore {
+// The configuration: one value per parameter of the catalogue, the derived displays and the unit boxes' choices,
+// and all their change handling: the K-factor minimums when a K-factor's decimals change, the unit choices under the
+// unit type (with the unit-reset question unless LoadingValues is set), the data bits in RTU mode, the analog filter's
+// 0, the derived displays. Files, defaults, the device and the operator's edits all change it here; the parameter
+// pages of the window only show it, and learn of every change through changed().
+class ParameterValues final : public QObject, public ParameterStore {
+    Q_OBJECT
+
 public:
-    ParameterValues(TDarizState& state, OperatorDialogs& dialogs);
+    ParameterValues(TDarizState& state, OperatorDialogs& dialogs, QObject* parent = nullptr);
 
     int optionIndex(const QString& name) const override;
     void setOptionIndex(const QString& name, int index) override;
@@ -30,13 +34,30 @@ public:
     void setEnabled(const QString& name, bool enabled) override;
     void setDisplayText(const QString& name, const QString& text) override;
     void UpdateValues() override;
-    // Values are taken as they are set; no entry is ever in progress.
-    void commitPendingEdit() override {}
+    // Asks the views to end the operator's entry in progress (pendingEditCommitRequested); without a view no entry
+    // is ever in progress.
+    void commitPendingEdit() override;
+
+    // The chosen button of the unit box whose index group is unitGroup: its tag, or -1 when none is chosen. A unit
+    // index without a button (the flowmeter's "No unit") leaves the previous button chosen.
+    int unitTag(const QString& unitGroup) const;
+
+    // The operator left an entry: runs the edit's leave check, or for a K-factor decimals group the check of its
+    // K-factor, which also marks the values as modified.
+    void leaveEntry(const QString& name);
+
+signals:
+    // A parameter's value or enabled state, a display's text or a unit box's choice (named by its index group)
+    // changed.
+    void changed(const QString& name);
+    // A change of a parameter that refreshes the displays, outside UpdatingValues: the values now differ from the
+    // instrument's and the files'.
+    void modified();
+    // The values are about to leave the program: a view ends the operator's entry in progress now.
+    void pendingEditCommitRequested();
 
 private:
     using Value = ParameterValue;
-    // A unit box remembers its chosen button apart from the stored index: an index without a button (the flowmeter's
-    // "No unit") leaves the previous button chosen.
     struct UnitChoice {
         const UnitBoxDef* box = nullptr;
         int tag = -1;
@@ -48,12 +69,12 @@ private:
     const Value& valueOfKind(const QString& name, bool option) const;
 
     void optionChanged(const QString& name);
-    void editChanged(const QString& name);
     void UpdateValuesModified();
-    void setUnitIndex(UnitChoice& choice, int unitIndex);
+    void setUnitTag(UnitChoice& choice, int tag);
     void ApplyConversionToUnitBox(UnitChoice& choice, int mode);
-    void FlowmeterConversionGroupExit();
-    void checkKFactor(const QString& editName, int decimalsIndex);
+    // False when the operator kept the unit type in force.
+    bool FlowmeterConversionGroupExit();
+    void checkKFactor(const ParameterDef& decimalsGroup);
 
     TDarizState& m_state;
     OperatorDialogs& m_dialogs;

@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <utility>
 
 namespace {
 
@@ -88,15 +89,15 @@ int editWidth(const QWidget* edit, int maxLength) {
 
 } // namespace
 
-ParameterPages::ParameterPages(QTabWidget* PageControl1, TDarizState& state, OperatorDialogs& dialogs, QObject* parent)
-    : QObject(parent), m_pageControl(PageControl1), m_state(state), m_dialogs(dialogs) {
+ParameterPages::ParameterPages(QTabWidget* PageControl1, ParameterValues& store, QObject* parent)
+    : QObject(parent), m_pageControl(PageControl1), m_store(store) {
     buildControls();
     buildUnitBoxes();
     buildLinearisationTable();
     buildRuntimeRows();
     buildLayouts();
+    showAll();
     connectHandlers();
-    setKFactorVisibility(group(QStringLiteral("FlowmeterConversionGroup"))->itemIndex());
 }
 
 ParameterPages::~ParameterPages() = default;
@@ -121,16 +122,8 @@ QLineEdit* ParameterPages::edit(const QString& name) const {
     return m_edits.value(name);
 }
 
-QLabel* ParameterPages::label(const QString& name) const {
-    return m_labels.value(name);
-}
-
 QWidget* ParameterPages::box(const QString& name) const {
     return m_boxes.value(name);
-}
-
-void ParameterPages::setLabel(const QString& name, const QString& text) {
-    m_labels.value(name)->setText(text);
 }
 
 void ParameterPages::buildControls() {
@@ -237,11 +230,9 @@ void ParameterPages::buildControls() {
 }
 
 void ParameterPages::buildUnitBoxes() {
-    UnitBox* targets[] = {&m_totalUnits, &m_flowrateUnits, &m_flowmeterUnits};
-    int which = 0;
     for (const UnitBoxDef& def : UnitButtons::boxes()) {
-        UnitBox& unitBox = *targets[which++];
-        unitBox.group = group(def.groupName);
+        UnitBox& unitBox = m_unitBoxes.emplace_back();
+        unitBox.groupName = def.groupName;
         unitBox.box = new QGroupBox(QStringLiteral(" Unit "), page(def.page));
         unitBox.box->setObjectName(def.boxName);
         m_boxes.insert(def.boxName, unitBox.box);
@@ -258,7 +249,6 @@ void ParameterPages::buildUnitBoxes() {
             unitBox.buttons.append(button);
             unitBox.tags.append(def.buttons[i].tag);
         }
-        SelectUnitButton(unitBox, unitBox.group->itemIndex());
     }
 }
 
@@ -279,22 +269,22 @@ void ParameterPages::buildRuntimeRows() {
         large.setPixelSize(large.pixelSize() * 8 / 5);
     else
         large.setPointSizeF(large.pointSizeF() * 1.6);
+    // The values and units are displays of the store.
     const struct {
         const char* caption;
         const char* valueLabel;
         const char* unitLabel;
-        const char* unit;
-    } runtime[] = {{"Flow rate =", "FlowrateValueLabel", "FlowrateUnitLabel", "L / min"},
-                   {"Total =", "TotalValueLabel", "TotalUnitLabel", "L"},
-                   {"Acc. Total =", "AccTotalValueLabel", "AccTotalUnitLabel", "L"}};
+    } runtime[] = {{"Flow rate =", "FlowrateValueLabel", "FlowrateUnitLabel"},
+                   {"Total =", "TotalValueLabel", "TotalUnitLabel"},
+                   {"Acc. Total =", "AccTotalValueLabel", "AccTotalUnitLabel"}};
     int row = 0;
     for (const auto& r : runtime) {
         auto* caption = new QLabel(QString::fromLatin1(r.caption), rows);
-        auto* value = new QLabel(QStringLiteral("0"), rows);
+        auto* value = new QLabel(rows);
         value->setObjectName(QString::fromLatin1(r.valueLabel));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value->setMinimumWidth(220);
-        auto* unit = new QLabel(QString::fromLatin1(r.unit), rows);
+        auto* unit = new QLabel(rows);
         unit->setObjectName(QString::fromLatin1(r.unitLabel));
         for (QLabel* text : {caption, value, unit})
             text->setFont(large);
@@ -305,82 +295,6 @@ void ParameterPages::buildRuntimeRows() {
         m_labels.insert(unit->objectName(), unit);
         ++row;
     }
-}
-
-namespace {
-
-template <typename Control>
-Control* checked(Control* control, const QString& name) {
-    if (!control)
-        throw UnknownParameter(name);
-    return control;
-}
-
-} // namespace
-
-int ParameterPages::optionIndex(const QString& name) const {
-    return checked(group(name), name)->itemIndex();
-}
-
-void ParameterPages::setOptionIndex(const QString& name, int index) {
-    // A negative index (only a damaged file holds one) selects the first item, so every group keeps a choice that
-    // the derived displays can show.
-    checked(group(name), name)->setItemIndex(std::max(index, 0));
-}
-
-QString ParameterPages::optionText(const QString& name) const {
-    return checked(group(name), name)->itemText();
-}
-
-QString ParameterPages::text(const QString& name) const {
-    if (const QLineEdit* e = edit(name))
-        return e->text();
-    return checked(label(name), name)->text();
-}
-
-void ParameterPages::setText(const QString& name, const QString& text) {
-    setProgramText(checked(edit(name), name), text);
-}
-
-QTime ParameterPages::time(const QString& name) const {
-    return checked(m_times.value(name), name)->time();
-}
-
-void ParameterPages::setTime(const QString& name, QTime time) {
-    checked(m_times.value(name), name)->setTime(time);
-}
-
-QDate ParameterPages::date(const QString& name) const {
-    return checked(m_dates.value(name), name)->date();
-}
-
-void ParameterPages::setDate(const QString& name, QDate date) {
-    checked(m_dates.value(name), name)->setDate(date);
-}
-
-QWidget* ParameterPages::parameterControl(const QString& name) const {
-    if (QWidget* g = group(name))
-        return g;
-    if (QWidget* e = edit(name))
-        return e;
-    if (QWidget* t = m_times.value(name))
-        return t;
-    return checked(m_dates.value(name), name);
-}
-
-bool ParameterPages::isEnabled(const QString& name) const {
-    // The control's own state: a transfer disables the whole window meanwhile, which says nothing about the
-    // parameter.
-    const QWidget* control = parameterControl(name);
-    return control->isEnabledTo(control->parentWidget());
-}
-
-void ParameterPages::setEnabled(const QString& name, bool enabled) {
-    parameterControl(name)->setEnabled(enabled);
-}
-
-void ParameterPages::setDisplayText(const QString& name, const QString& text) {
-    checked(label(name), name)->setText(text);
 }
 
 QWidget* ParameterPages::control(const QString& name) const {
@@ -397,38 +311,50 @@ void ParameterPages::showLinearisationRow(int row) {
         m_scrollBox->ensureWidgetVisible(edit(QStringLiteral("FrequencyEdit") + rows[row]));
 }
 
-void ParameterPages::UpdateValuesModified() {
-    if (!m_state.UpdatingValues)
-        emit statusTextChanged(modifiedStatusText());
-    UpdateValues();
+void ParameterPages::showAll() {
+    for (const ParameterDef& def : ParameterCatalogue::parameters())
+        show(def.name);
+    for (const QString& name : ParameterRules::calibrationEdits())
+        show(name);
+    for (const QString& name : ParameterRules::displayNames())
+        show(name);
+    for (UnitBox& unitBox : m_unitBoxes)
+        showUnitBox(unitBox);
 }
 
-void ParameterPages::UpdateValues() {
-    if (m_state.UpdatingValues)
-        return;
-    m_state.UpdatingValues = true;
-    // Cleared on every exit, so a failure inside cannot freeze the displays for the rest of the run.
-    struct ClearOnExit {
+void ParameterPages::show(const QString& name) {
+    const bool wasShowing = std::exchange(m_showing, true);
+    // Cleared on every exit: a failure inside must not leave the pages deaf to the operator.
+    struct Restore {
         bool& flag;
-        ~ClearOnExit() { flag = false; }
-    } clear{m_state.UpdatingValues};
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{m_showing, wasShowing};
 
-    for (const auto& [name, text] : ParameterRules::derivedDisplays(*this, QLocale().decimalPoint()))
-        setLabel(name, text);
-
-    const int conversion = optionIndex(QStringLiteral("FlowmeterConversionGroup"));
-    ApplyConversionToUnitBox(m_flowmeterUnits, conversion);
-    ApplyConversionToUnitBox(m_totalUnits, conversion);
-    ApplyConversionToUnitBox(m_flowrateUnits, conversion);
-    setKFactorVisibility(conversion);
-
-    const QString filter = text(QStringLiteral("AnalogFilterEdit"));
-    if (ParameterRules::checkedAnalogFilter(filter) != filter)
-        setText(QStringLiteral("AnalogFilterEdit"), ParameterRules::checkedAnalogFilter(filter));
-
-    OptionGroup* databits = group(QStringLiteral("CommunicDatabitsGroup"));
-    const bool enabled = ParameterRules::databitsEnabled(optionIndex(QStringLiteral("CommunicProtocolGroup")));
-    if (!enabled)
-        databits->setItemIndex(0);
-    databits->setEnabled(enabled);
+    if (QLabel* display = m_labels.value(name)) {
+        display->setText(m_store.text(name));
+        return;
+    }
+    QWidget* control = nullptr;
+    if (OptionGroup* g = group(name)) {
+        g->setItemIndexQuietly(m_store.optionIndex(name));
+        control = g;
+        if (name == QStringLiteral("FlowmeterConversionGroup"))
+            showConversion(g->itemIndex());
+        for (UnitBox& unitBox : m_unitBoxes)
+            if (unitBox.groupName == name)
+                showUnitBox(unitBox);
+    } else if (QLineEdit* e = edit(name)) {
+        if (e->text() != m_store.text(name))
+            setProgramText(e, m_store.text(name));
+        control = e;
+    } else if (QTimeEdit* t = m_times.value(name)) {
+        t->setTime(m_store.time(name));
+        control = t;
+    } else if (QDateEdit* d = m_dates.value(name)) {
+        d->setDate(m_store.date(name));
+        control = d;
+    }
+    if (control)
+        control->setEnabled(m_store.isEnabled(name));
 }

@@ -1,12 +1,10 @@
 // The linearisation table: fifteen rows of frequency and M-factor with their labels.
-#include "OptionGroup.h"
 #include "ParameterCatalogue.h"
 #include "ParameterPages.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QScrollArea>
 
 void ParameterPages::buildLinearisationTable() {
@@ -39,25 +37,11 @@ void ParameterPages::buildLinearisationTable() {
         const int gridRow = i + 2;
         addLabel(QStringLiteral("Label") + QString::number(17 + i), row, gridRow, 0);
         grid->addWidget(edit(QStringLiteral("FrequencyEdit") + row), gridRow, 1);
-        addLabel(QStringLiteral("FreqLabel") + row, QStringLiteral("not used"), gridRow, 2)->setMinimumWidth(100);
+        addLabel(QStringLiteral("FreqLabel") + row, QString(), gridRow, 2)->setMinimumWidth(100);
         grid->addWidget(edit(QStringLiteral("FactorEdit") + row), gridRow, 3);
-        addLabel(QStringLiteral("MFactorLabel") + row, QStringLiteral("1000000"), gridRow, 4)->setMinimumWidth(80);
+        addLabel(QStringLiteral("MFactorLabel") + row, QString(), gridRow, 4)->setMinimumWidth(80);
     }
     grid->setColumnStretch(5, 1);
     grid->setRowStretch(rows.size() + 2, 1);
     m_scrollBox->setWidget(table);
-}
-
-void ParameterPages::LinearisationFactorGroupClick() {
-    if (m_state.UpdatingValues)
-        return;
-    m_state.UpdatingValues = true;
-    const QString separator = QLocale().decimalPoint();
-    for (const QString& row : ParameterCatalogue::linearisationRows()) {
-        QString digits = text(QStringLiteral("MFactorLabel") + row);
-        digits.remove(1, separator.size());
-        setText(QStringLiteral("FactorEdit") + row, QString::number(digits.toInt()));
-    }
-    m_state.UpdatingValues = false;
-    UpdateValues();
 }

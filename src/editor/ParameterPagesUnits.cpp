@@ -1,6 +1,4 @@
-// The unit boxes, their hidden index groups and the automatic unit conversion.
-#include "OperatorDialogs.h"
-#include "OptionGroup.h"
+// The unit boxes (the visible face of the hidden unit index groups) and the boxes shown for the unit type.
 #include "ParameterPages.h"
 #include "ParameterRules.h"
 #include "UnitButtons.h"
@@ -8,89 +6,34 @@
 #include <QGroupBox>
 #include <QRadioButton>
 
-namespace {
-
-// Radio buttons of one parent exclude each other and refuse to uncheck the checked one; lifting that briefly lets a
-// box be left without a checked unit.
-void uncheck(QRadioButton* button) {
-    button->setAutoExclusive(false);
-    button->setChecked(false);
-    button->setAutoExclusive(true);
-}
-
-} // namespace
-
 void ParameterPages::unitButtonToggled(UnitBox& unitBox, QRadioButton* button, bool checked) {
-    if (!checked)
+    if (!checked || m_showing)
         return;
-    unitBox.group->setItemIndex(UnitButtons::unitIndex(unitBox.tags[unitBox.buttons.indexOf(button)]));
-    UpdateValuesModified();
+    m_store.setOptionIndex(unitBox.groupName, UnitButtons::unitIndex(unitBox.tags[unitBox.buttons.indexOf(button)]));
 }
 
-void ParameterPages::unitGroupClick(UnitBox& unitBox) {
-    SelectUnitButton(unitBox, unitBox.group->itemIndex());
-    UpdateValuesModified();
-}
-
-void ParameterPages::SelectUnitButton(UnitBox& unitBox, int index) {
-    for (qsizetype i = 0; i < unitBox.buttons.size(); ++i) {
-        if (UnitButtons::unitIndex(unitBox.tags[i]) == index) {
-            unitBox.buttons[i]->setChecked(true);
-            return;
-        }
-    }
-}
-
-void ParameterPages::ApplyConversionToUnitBox(UnitBox& unitBox, int mode) {
-    bool selectionLost = false;
+void ParameterPages::showUnitBox(UnitBox& unitBox) {
+    const int mode = m_store.optionIndex(QStringLiteral("FlowmeterConversionGroup"));
+    const int chosen = m_store.unitTag(unitBox.groupName);
     for (qsizetype i = 0; i < unitBox.buttons.size(); ++i) {
         QRadioButton* button = unitBox.buttons[i];
-        const bool allowed = ParameterRules::unitAllowed(unitBox.tags[i], mode);
-        button->setEnabled(allowed);
-        if (!allowed && button->isChecked()) {
-            uncheck(button);
-            selectionLost = true;
-        }
-    }
-    if (!selectionLost)
-        return;
-    // The category's default unit; checking it moves the hidden group along. Whether it may be checked is the
-    // button's own state set above: isEnabled would also say no while the window is disabled, as it is during a
-    // read, which then left the group at a unit of another category.
-    for (qsizetype i = 0; i < unitBox.buttons.size(); ++i) {
-        if (unitBox.tags[i] / 100 == mode + 100) {
-            if (ParameterRules::unitAllowed(unitBox.tags[i], mode))
-                unitBox.buttons[i]->setChecked(true);
-            return;
+        button->setEnabled(ParameterRules::unitAllowed(unitBox.tags[i], mode));
+        if (unitBox.tags[i] == chosen) {
+            button->setChecked(true);
+        } else if (button->isChecked()) {
+            // Radio buttons of one parent exclude each other and refuse to uncheck the checked one; lifting that
+            // briefly lets a box be left without a checked unit.
+            button->setAutoExclusive(false);
+            button->setChecked(false);
+            button->setAutoExclusive(true);
         }
     }
 }
 
-void ParameterPages::FlowmeterConversionGroupExit() {
-    OptionGroup* conversion = group(QStringLiteral("FlowmeterConversionGroup"));
-    const int mode = conversion->itemIndex();
-    bool accepted = true;
-    if (m_state.LoadingValues) {
-        m_state.ConfirmedConversion = mode;
-    } else {
-        const DialogButton answer = m_dialogs.showMessage(ParameterRules::unitResetQuestion());
-        if (answer == DialogButton::Yes) {
-            ApplyConversionToUnitBox(m_flowmeterUnits, mode);
-            m_state.ConfirmedConversion = mode;
-            ApplyConversionToUnitBox(m_totalUnits, mode);
-            ApplyConversionToUnitBox(m_flowrateUnits, mode);
-        } else {
-            conversion->setItemIndexQuietly(m_state.ConfirmedConversion);
-            accepted = false;
-        }
-    }
-    setKFactorVisibility(conversion->itemIndex());
-    if (accepted)
-        UpdateValuesModified();
-}
-
-void ParameterPages::setKFactorVisibility(int mode) {
-    const bool hand = mode == 0;
+void ParameterPages::showConversion(int mode) {
+    for (UnitBox& unitBox : m_unitBoxes)
+        showUnitBox(unitBox);
+    const bool hand = mode == ParameterRules::kHandConversion;
     for (const char* name : {"FlowmeterUnitGroupBox", "FlowmeterKFactorBox", "FlowmeterKFactorDecimalsGroup"})
         control(QString::fromLatin1(name))->setVisible(!hand);
     for (const char* name :

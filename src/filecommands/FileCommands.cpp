@@ -53,7 +53,7 @@ QString loadedWithFindingsText(const QList<FileKeyFinding>& findings) {
 ConfigurationFiles::ConfigurationFiles(QWidget* window, TDarizState& state, ParameterPages& pages,
                                        OperatorDialogs& dialogs, Environment environment, QObject* parent)
     : QObject(parent), m_window(window), m_state(state), m_pages(pages), m_dialogs(dialogs),
-      m_files(state, pages, dialogs, std::move(environment)) {
+      m_files(state, pages.store(), dialogs, std::move(environment)) {
     const QString filter = QStringLiteral("Configuration (*.qcf)|*.qcf|All files (*.*)|*.*");
     OpenDialog1 = FileDialogRequest{.kind = FileDialogKind::Open,
                                     .title = QStringLiteral("Load Unit Values from file..."),
@@ -103,7 +103,7 @@ void ConfigurationFiles::LoadConfigButtonClick() {
     QList<FileKeyFinding> findings;
     switch (ReadParameterFile(answer.path, m_state.DefaultConfigName, false, &findings)) {
     case ParameterFileRead::Loaded:
-        m_pages.UpdateValues();
+        m_pages.store().UpdateValues();
         if (findings.isEmpty())
             showPlainMessage(QStringLiteral("Loaded configuration."));
         else
@@ -137,7 +137,7 @@ void ConfigurationFiles::LoadDefaultButtonClick() {
         return;
     switch (loadDefault(m_state.DefaultConfigName)) {
     case ParameterFileRead::Loaded:
-        m_pages.UpdateValues();
+        m_pages.store().UpdateValues();
         showPlainMessage(QStringLiteral("Loaded default configuration for this model."));
         break;
     case ParameterFileRead::Refused:
@@ -149,7 +149,7 @@ void ConfigurationFiles::LoadDefaultButtonClick() {
 }
 
 void ConfigurationFiles::SaveDefaultButtonClick() {
-    m_pages.commitPendingEdit();
+    m_pages.store().commitPendingEdit();
     const DialogButton answer = m_dialogs.showMessage(MessageRequest{
         .text = QStringLiteral("Save current (offline) configuration as default configuration for this model?\r\n"
                                "This configuration will be loaded after (offline) model selection and restored when "
@@ -164,7 +164,7 @@ void ConfigurationFiles::SaveDefaultButtonClick() {
         showPlainMessage(withReason(QStringLiteral("Unable to save default configuration for this model."), reason));
         return;
     }
-    m_pages.UpdateValues();
+    m_pages.store().UpdateValues();
     showPlainMessage(QStringLiteral("Saved new default configuration for this model."));
 }
 
@@ -180,7 +180,7 @@ void ConfigurationFiles::closeSaveExportDialogs() {
 }
 
 void ConfigurationFiles::SaveConfigButtonClick() {
-    m_pages.commitPendingEdit();
+    m_pages.store().commitPendingEdit();
     if (m_state.DeviceMode != -1 && m_state.DeviceMode != 0)
         SaveDialog1.initialName = QStringLiteral("s-n") + QString::number(qint64{m_state.DeviceMode} + 10000000).mid(1);
     QString separator = QStringLiteral("=");

@@ -364,20 +364,20 @@ void DarizFormTest::offlineModeEntersAndLeaves_data() {
 
 void DarizFormTest::offlineSelectionLoadsTheModelsDefaultFile() {
     TDarizForm form(m_dialogs, environment());
-    ParameterPages& pages = form.parameterPages();
+    ParameterValues& values = form.parameterPages().store();
     const QString kFactor = QStringLiteral("TotalKFactorEdit");
     form.ModelBox->setCurrentText(QStringLiteral("R410-A"));
 
     form.OfflineButtonClick();
     const QString defaultFile = QDir(m_folder.path()).filePath(QStringLiteral("R410-A_000000_dft.ini"));
     QVERIFY2(QFile::exists(defaultFile), "the first offline selection creates the model's default file");
-    pages.setText(kFactor, QStringLiteral("777"));
+    values.setText(kFactor, QStringLiteral("777"));
     QVERIFY(form.configurationFiles().SaveDefaultFile(form.DefaultConfigName));
 
     form.OfflineButtonClick();
-    pages.setText(kFactor, QStringLiteral("1"));
+    values.setText(kFactor, QStringLiteral("1"));
     form.OfflineButtonClick();
-    QCOMPARE(pages.text(kFactor), QStringLiteral("777"));
+    QCOMPARE(values.text(kFactor), QStringLiteral("777"));
 }
 
 void DarizFormTest::leavingOfflineModeClosesTheSaveExportDialog() {

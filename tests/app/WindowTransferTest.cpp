@@ -136,11 +136,11 @@ void WindowTransferTest::theDatabitsOfAnAsciiInstrumentAreRead() {
     // Seven data bits, which the pages show only once they have read them.
     startInstrument({.mode = kInstrumentAscii, .databits = 1});
     std::unique_ptr<TDarizForm> form = connectAndRead();
-    ParameterPages& pages = form->parameterPages();
-    QCOMPARE(pages.optionIndex(QStringLiteral("CommunicProtocolGroup")), 2);
+    ParameterValues& values = form->parameterPages().store();
+    QCOMPARE(values.optionIndex(QStringLiteral("CommunicProtocolGroup")), 2);
     // The first read found the pages in RTU mode, so it read no data bits; now their choice is enabled.
     QVERIFY(!received(kRead, 1271));
-    QCOMPARE(pages.optionIndex(QStringLiteral("CommunicDatabitsGroup")), 0);
+    QCOMPARE(values.optionIndex(QStringLiteral("CommunicDatabitsGroup")), 0);
     QVERIFY(optionGroup(*form, "CommunicDatabitsGroup")->isEnabledTo(form.get()));
     QCOMPARE(form->focusWidget(), form->DownloadButton);
 
@@ -148,7 +148,7 @@ void WindowTransferTest::theDatabitsOfAnAsciiInstrumentAreRead() {
     m_dialogs.expectMessage(kReadCorrectly, DialogButton::Ok);
     form->DownloadButton->click();
     QVERIFY(received(kRead, 1271));
-    QCOMPARE(pages.optionIndex(QStringLiteral("CommunicDatabitsGroup")), 1);
+    QCOMPARE(values.optionIndex(QStringLiteral("CommunicDatabitsGroup")), 1);
     QVERIFY(form->isEnabled());
     QCOMPARE(form->focusWidget(), form->DownloadButton);
 }
@@ -161,7 +161,7 @@ void WindowTransferTest::theDatabitsAreWrittenAfterTheOperatorChoseAscii() {
     optionGroup(*form, "CommunicProtocolGroup")->button(2)->click();
     QVERIFY(databits->isEnabledTo(form.get()));
     databits->button(1)->click();
-    QCOMPARE(form->parameterPages().optionIndex(QStringLiteral("CommunicDatabitsGroup")), 1);
+    QCOMPARE(form->parameterPages().store().optionIndex(QStringLiteral("CommunicDatabitsGroup")), 1);
 
     m_simulator->clearJournal();
     m_dialogs.expectMessage(kConfirmWrite, DialogButton::Yes);
@@ -292,13 +292,13 @@ void WindowTransferTest::anInstrumentExchangedDuringTheReadIsNotShownAsTheIdenti
     std::unique_ptr<TDarizForm> form = windowOnSimulator(m_dialogs, m_folder, *m_simulator);
     m_dialogs.expectMessage(kFoundDevice, DialogButton::No);
     form->ConnectButton->click();
-    ParameterPages& pages = form->parameterPages();
-    pages.setText(QStringLiteral("TotalKFactorEdit"), QStringLiteral("777"));
+    ParameterValues& values = form->parameterPages().store();
+    values.setText(QStringLiteral("TotalKFactorEdit"), QStringLiteral("777"));
     const QStringList edits{QStringLiteral("TotalKFactorEdit"), QStringLiteral("CommDelayEdit"),
                             QStringLiteral("OthersModelEdit"), QStringLiteral("OthersSerialEdit")};
     QStringList before;
     for (const QString& edit : edits)
-        before << pages.text(edit);
+        before << values.text(edit);
 
     // From the thirtieth request of the read on, another instrument answers.
     sim::FaultRule exchange;
@@ -318,7 +318,7 @@ void WindowTransferTest::anInstrumentExchangedDuringTheReadIsNotShownAsTheIdenti
     QVERIFY(received(kRead, 165));
     QStringList after;
     for (const QString& edit : edits)
-        after << pages.text(edit);
+        after << values.text(edit);
     QCOMPARE(after, before);
     QVERIFY(!received(kRead, 572));
     QCOMPARE(form->statusPanelText(1),

@@ -1,5 +1,6 @@
 #include "ParameterPages.h"
 
+#include "DarizState.h"
 #include "ModelCatalogue.h"
 #include "OptionGroup.h"
 #include "ParameterCatalogue.h"
@@ -40,6 +41,7 @@ private:
     QTabWidget* m_tabs = nullptr;
     std::unique_ptr<ScriptedOperatorDialogs> m_dialogs;
     std::unique_ptr<TDarizState> m_state;
+    std::unique_ptr<ParameterValues> m_store;
     std::unique_ptr<ParameterPages> m_pages;
     std::unique_ptr<QSignalSpy> m_status;
 
@@ -56,13 +58,13 @@ private:
     // Unit-type changes made as a file load makes them: without the question.
     void loadConversionWithoutRefresh(int mode) {
         m_state->LoadingValues = true;
-        m_pages->setOptionIndex(QStringLiteral("FlowmeterConversionGroup"), mode);
+        m_store->setOptionIndex(QStringLiteral("FlowmeterConversionGroup"), mode);
         m_state->LoadingValues = false;
     }
     void loadConversion(int mode) {
         loadConversionWithoutRefresh(mode);
         // A load ends with a refresh, which applies the mode to the unit boxes even when it did not change.
-        m_pages->UpdateValues();
+        m_store->UpdateValues();
     }
 
     // "Name=value" sets an option index or an edit's text, as files and the device do.
@@ -73,9 +75,9 @@ private:
             if (name == QStringLiteral("FlowmeterConversionGroup"))
                 loadConversion(value.toInt());
             else if (m_tabs->findChild<OptionGroup*>(name))
-                m_pages->setOptionIndex(name, value.toInt());
+                m_store->setOptionIndex(name, value.toInt());
             else
-                m_pages->setText(name, value);
+                m_store->setText(name, value);
         }
     }
 
@@ -102,7 +104,8 @@ private slots:
         refresh->setGeometry(600, 20, 140, 32);
         m_dialogs = std::make_unique<ScriptedOperatorDialogs>();
         m_state = std::make_unique<TDarizState>();
-        m_pages = std::make_unique<ParameterPages>(m_tabs, *m_state, *m_dialogs);
+        m_store = std::make_unique<ParameterValues>(*m_state, *m_dialogs);
+        m_pages = std::make_unique<ParameterPages>(m_tabs, *m_store);
         m_status = std::make_unique<QSignalSpy>(m_pages.get(), &ParameterPages::statusTextChanged);
     }
 
@@ -110,6 +113,7 @@ private slots:
         QVERIFY2(m_dialogs->problems().isEmpty(), qPrintable(m_dialogs->problems().join(QLatin1Char('\n'))));
         m_status.reset();
         m_pages.reset();
+        m_store.reset();
         delete m_tabs;
         m_tabs = nullptr;
     }
@@ -126,22 +130,23 @@ private slots:
                 QVERIFY2(group, qPrintable(def.name));
                 QCOMPARE(group->title(), def.caption);
                 QCOMPARE(group->items(), def.items);
-                QCOMPARE(m_pages->optionIndex(def.name), def.initial.toInt());
+                // The store's first refresh moves the total's initial "No unit" to the initial unit type's default.
+                QCOMPARE(group->itemIndex(), def.name == QStringLiteral("TotalUnitGroup") ? 1 : def.initial.toInt());
                 if (def.hidden)
                     QVERIFY2(group->isHidden(), qPrintable(def.name));
                 break;
             }
             case ParameterKind::NumberEdit:
             case ParameterKind::TextEdit:
-                QCOMPARE(m_pages->text(def.name), def.initial);
+                QCOMPARE(m_store->text(def.name), def.initial);
                 QCOMPARE(qobject_cast<QLineEdit*>(control)->isReadOnly(), def.readOnly);
                 break;
             case ParameterKind::TimePicker:
-                QCOMPARE(m_pages->time(def.name).toString(def.displayFormat), def.initial);
+                QCOMPARE(m_store->time(def.name).toString(def.displayFormat), def.initial);
                 QCOMPARE(control->isEnabled(), def.initiallyEnabled);
                 break;
             case ParameterKind::DatePicker:
-                QCOMPARE(m_pages->date(def.name).toString(def.displayFormat), def.initial);
+                QCOMPARE(m_store->date(def.name).toString(def.displayFormat), def.initial);
                 break;
             }
         }
@@ -150,11 +155,12 @@ private slots:
               "Label4", "Label32", "Label33", "Label35", "btnUpdateTime", "btnUpdateDate", "CalTuneMin",
               "CalTuneMinEdit", "CalTuneMax", "CalTuneMaxEdit"})
             QVERIFY2(m_pages->control(QString::fromLatin1(name)), name);
-        // Row captions before the first refresh.
+        // The labels show the store's displays from the start.
         QCOMPARE(label(QStringLiteral("FreqLabelF")), QStringLiteral("not used"));
-        QCOMPARE(label(QStringLiteral("MFactorLabel1")), QStringLiteral("1000000"));
+        QCOMPARE(label(QStringLiteral("MFactorLabel1")), QStringLiteral("0.000001"));
         QCOMPARE(label(QStringLiteral("Label31")), QStringLiteral("F"));
-        QCOMPARE(label(QStringLiteral("FlowrateUnitLabel")), QStringLiteral("L / min"));
+        QCOMPARE(label(QStringLiteral("FlowrateUnitLabel")), QStringLiteral("mL / Min"));
+        QCOMPARE(label(QStringLiteral("TotalUnitLabel")), QStringLiteral("L "));
     }
 
     // Each unit button's tag points at the item of its hidden group that carries the same unit.
@@ -335,7 +341,7 @@ private slots:
         apply({QStringLiteral("TotalKFactorDecimalsGroup=6"), QStringLiteral("TotalKFactorEdit=7")});
         m_status->clear();
         leave(find<OptionGroup>(QStringLiteral("TotalKFactorDecimalsGroup"))->button(6), reason);
-        QCOMPARE(m_pages->text(QStringLiteral("TotalKFactorEdit")),
+        QCOMPARE(m_store->text(QStringLiteral("TotalKFactorEdit")),
                  checked ? QStringLiteral("100") : QStringLiteral("7"));
         QCOMPARE(m_status->isEmpty(), !checked);
     }
@@ -343,22 +349,22 @@ private slots:
     void eachKFactorCheckTouchesOnlyItsOwnEdit() {
         apply({QStringLiteral("FlowrateKFactorEdit=0"), QStringLiteral("FlowmeterKFactorEdit=0")});
         leave(edit(QStringLiteral("FlowmeterKFactorEdit")));
-        QCOMPARE(m_pages->text(QStringLiteral("FlowmeterKFactorEdit")), QStringLiteral("1"));
-        QCOMPARE(m_pages->text(QStringLiteral("FlowrateKFactorEdit")), QStringLiteral("0"));
+        QCOMPARE(m_store->text(QStringLiteral("FlowmeterKFactorEdit")), QStringLiteral("1"));
+        QCOMPARE(m_store->text(QStringLiteral("FlowrateKFactorEdit")), QStringLiteral("0"));
     }
 
     void choosingKFactorDecimalsRaisesTheKFactor() {
         apply({QStringLiteral("TotalKFactorEdit=5")});
         m_status->clear();
         find<OptionGroup>(QStringLiteral("TotalKFactorDecimalsGroup"))->button(6)->click();
-        QCOMPARE(m_pages->text(QStringLiteral("TotalKFactorEdit")), QStringLiteral("100"));
+        QCOMPARE(m_store->text(QStringLiteral("TotalKFactorEdit")), QStringLiteral("100"));
         QCOMPARE(label(QStringLiteral("TotalKFactorValueLabel")), QStringLiteral("0.000100"));
         QVERIFY(!m_status->isEmpty());
         QCOMPARE(m_status->last().first().toString(), ParameterPages::modifiedStatusText());
         // Leaving the group runs the check again.
         edit(QStringLiteral("TotalKFactorEdit"))->setText(QStringLiteral("7"));
         leave(find<OptionGroup>(QStringLiteral("TotalKFactorDecimalsGroup"))->button(6));
-        QCOMPARE(m_pages->text(QStringLiteral("TotalKFactorEdit")), QStringLiteral("100"));
+        QCOMPARE(m_store->text(QStringLiteral("TotalKFactorEdit")), QStringLiteral("100"));
     }
 
     void numberEditsTakeOnlyDigits() {
@@ -389,14 +395,14 @@ private slots:
         QCOMPARE(kFactor->text(), QStringLiteral("45"));
 
         // A longer value from a file is kept, and can still be shortened.
-        m_pages->setText(QStringLiteral("FactorEdit1"), QStringLiteral("12345678"));
-        QCOMPARE(m_pages->text(QStringLiteral("FactorEdit1")), QStringLiteral("12345678"));
+        m_store->setText(QStringLiteral("FactorEdit1"), QStringLiteral("12345678"));
+        QCOMPARE(m_store->text(QStringLiteral("FactorEdit1")), QStringLiteral("12345678"));
         QLineEdit* factor = edit(QStringLiteral("FactorEdit1"));
         factor->end(false);
         QTest::keyClick(factor, Qt::Key_Backspace);
         QCOMPARE(factor->text(), QStringLiteral("1234567"));
         // Typing stays limited after the program put in a text that the operator could not have typed.
-        m_pages->setText(QStringLiteral("FactorEdit2"), QStringLiteral("12345678"));
+        m_store->setText(QStringLiteral("FactorEdit2"), QStringLiteral("12345678"));
         QLineEdit* longer = edit(QStringLiteral("FactorEdit2"));
         longer->end(false);
         QTest::keyClicks(longer, QStringLiteral("9"));
@@ -436,14 +442,14 @@ private slots:
             QApplication::clipboard()->setText(pasted);
             target->paste();
         }
-        QCOMPARE(m_pages->text(name), kept);
+        QCOMPARE(m_store->text(name), kept);
     }
 
     void passwordIsMaskedUntilRevealed() {
         QLineEdit* password = edit(QStringLiteral("OthersPasswordEdit"));
         QCOMPARE(password->echoMode(), QLineEdit::Password);
         QTest::keyClicks(password, QStringLiteral("73159"));
-        QCOMPARE(m_pages->text(QStringLiteral("OthersPasswordEdit")), QStringLiteral("7315"));
+        QCOMPARE(m_store->text(QStringLiteral("OthersPasswordEdit")), QStringLiteral("7315"));
         auto* reveal = find<QToolButton>(QStringLiteral("OthersPasswordRevealButton"));
         reveal->click();
         QCOMPARE(password->echoMode(), QLineEdit::Normal);
@@ -467,10 +473,10 @@ private slots:
 
     void analogFilterZeroBecomesOne() {
         apply({QStringLiteral("AnalogFilterEdit=0")});
-        QCOMPARE(m_pages->text(QStringLiteral("AnalogFilterEdit")), QStringLiteral("1"));
+        QCOMPARE(m_store->text(QStringLiteral("AnalogFilterEdit")), QStringLiteral("1"));
         QCOMPARE(label(QStringLiteral("AnalogFilterValueLabel")), QStringLiteral("1"));
         apply({QStringLiteral("AnalogFilterEdit=00")});
-        QCOMPARE(m_pages->text(QStringLiteral("AnalogFilterEdit")), QStringLiteral("00"));
+        QCOMPARE(m_store->text(QStringLiteral("AnalogFilterEdit")), QStringLiteral("00"));
         QCOMPARE(label(QStringLiteral("AnalogFilterValueLabel")), QStringLiteral("00"));
     }
 
@@ -506,21 +512,21 @@ private slots:
     }
 
     void pickersHaveNoChangeHandler() {
-        m_pages->setTime(QStringLiteral("DataLogDaily1"), QTime(9, 30));
-        m_pages->setDate(QStringLiteral("pickDate"), QDate(2020, 1, 2));
-        QCOMPARE(m_pages->time(QStringLiteral("DataLogDaily1")), QTime(9, 30));
-        QCOMPARE(m_pages->date(QStringLiteral("pickDate")), QDate(2020, 1, 2));
+        m_store->setTime(QStringLiteral("DataLogDaily1"), QTime(9, 30));
+        m_store->setDate(QStringLiteral("pickDate"), QDate(2020, 1, 2));
+        QCOMPARE(m_store->time(QStringLiteral("DataLogDaily1")), QTime(9, 30));
+        QCOMPARE(m_store->date(QStringLiteral("pickDate")), QDate(2020, 1, 2));
         QVERIFY(m_status->isEmpty());
     }
 
     void updatingValuesSuppressesStatusAndRefresh() {
-        m_pages->UpdateValues();
+        m_store->UpdateValues();
         m_state->UpdatingValues = true;
         apply({QStringLiteral("TotalKFactorEdit=77")});
         QVERIFY(m_status->isEmpty());
         QCOMPARE(label(QStringLiteral("TotalKFactorValueLabel")), QStringLiteral("1"));
         m_state->UpdatingValues = false;
-        m_pages->UpdateValues();
+        m_store->UpdateValues();
         QCOMPARE(label(QStringLiteral("TotalKFactorValueLabel")), QStringLiteral("77"));
         QVERIFY(!m_state->UpdatingValues);
     }
@@ -528,7 +534,7 @@ private slots:
     void unitButtonsAndGroupsFollowEachOther() {
         loadConversion(0);
         find<QRadioButton>(QStringLiteral("RadioButton16"))->click();
-        QCOMPARE(m_pages->optionIndex(QStringLiteral("FlowrateUnitGroup")), 4);
+        QCOMPARE(m_store->optionIndex(QStringLiteral("FlowrateUnitGroup")), 4);
         apply({QStringLiteral("FlowrateUnitGroup=13")});
         QVERIFY(find<QRadioButton>(QStringLiteral("RadioButton24"))->isChecked());
         apply({QStringLiteral("FlowrateUnitGroup=12")});
@@ -536,7 +542,7 @@ private slots:
         // The flowmeter box has no "No unit" button: the previous unit stays checked.
         apply({QStringLiteral("FlowmeterUnitGroup=8"), QStringLiteral("FlowmeterUnitGroup=0")});
         QVERIFY(find<QRadioButton>(QStringLiteral("RadioButton38"))->isChecked());
-        QCOMPARE(m_pages->optionIndex(QStringLiteral("FlowmeterUnitGroup")), 0);
+        QCOMPARE(m_store->optionIndex(QStringLiteral("FlowmeterUnitGroup")), 0);
     }
 
     void unitButtonsEnabledByMode_data() {
@@ -581,19 +587,19 @@ private slots:
         find<OptionGroup>(QStringLiteral("FlowmeterConversionGroup"))->button(1)->click();
 
         if (yes) {
-            QCOMPARE(m_pages->optionIndex(QStringLiteral("FlowmeterConversionGroup")), 1);
+            QCOMPARE(m_store->optionIndex(QStringLiteral("FlowmeterConversionGroup")), 1);
             QCOMPARE(m_state->ConfirmedConversion, 1);
             QVERIFY(find<QRadioButton>(QStringLiteral("RadioButton2"))->isChecked());
-            QCOMPARE(m_pages->optionIndex(QStringLiteral("TotalUnitGroup")), 1);
-            QCOMPARE(m_pages->optionIndex(QStringLiteral("FlowrateUnitGroup")), 2);
+            QCOMPARE(m_store->optionIndex(QStringLiteral("TotalUnitGroup")), 1);
+            QCOMPARE(m_store->optionIndex(QStringLiteral("FlowrateUnitGroup")), 2);
             QVERIFY(m_pages->control(QStringLiteral("TotalKFactorBox"))->isHidden());
             QVERIFY(!m_status->isEmpty());
         } else {
-            QCOMPARE(m_pages->optionIndex(QStringLiteral("FlowmeterConversionGroup")), 0);
+            QCOMPARE(m_store->optionIndex(QStringLiteral("FlowmeterConversionGroup")), 0);
             QCOMPARE(m_state->ConfirmedConversion, 0);
             QVERIFY(find<QRadioButton>(QStringLiteral("RadioButton8"))->isChecked());
-            QCOMPARE(m_pages->optionIndex(QStringLiteral("TotalUnitGroup")), 7);
-            QCOMPARE(m_pages->optionIndex(QStringLiteral("FlowrateUnitGroup")), 16);
+            QCOMPARE(m_store->optionIndex(QStringLiteral("TotalUnitGroup")), 7);
+            QCOMPARE(m_store->optionIndex(QStringLiteral("FlowrateUnitGroup")), 16);
             QVERIFY(!m_pages->control(QStringLiteral("TotalKFactorBox"))->isHidden());
         }
     }
@@ -601,8 +607,8 @@ private slots:
     void handKeepsEveryUnit() {
         apply({QStringLiteral("TotalUnitGroup=4")});
         m_dialogs->expectMessage(kConversionQuestion, DialogButton::Yes);
-        m_pages->setOptionIndex(QStringLiteral("FlowmeterConversionGroup"), 0);
-        QCOMPARE(m_pages->optionIndex(QStringLiteral("TotalUnitGroup")), 4);
+        m_store->setOptionIndex(QStringLiteral("FlowmeterConversionGroup"), 0);
+        QCOMPARE(m_store->optionIndex(QStringLiteral("TotalUnitGroup")), 4);
         QVERIFY(find<QRadioButton>(QStringLiteral("RadioButton5"))->isChecked());
     }
 
@@ -611,8 +617,8 @@ private slots:
         QCOMPARE(m_state->ConfirmedConversion, 2);
         QVERIFY(find<QRadioButton>(QStringLiteral("RadioButton8"))->isChecked());
         m_dialogs->expectMessage(kConversionQuestion, DialogButton::No);
-        m_pages->setOptionIndex(QStringLiteral("FlowmeterConversionGroup"), 1);
-        QCOMPARE(m_pages->optionIndex(QStringLiteral("FlowmeterConversionGroup")), 2);
+        m_store->setOptionIndex(QStringLiteral("FlowmeterConversionGroup"), 1);
+        QCOMPARE(m_store->optionIndex(QStringLiteral("FlowmeterConversionGroup")), 2);
         QVERIFY(m_pages->control(QStringLiteral("TotalKFactorBox"))->isHidden());
         QVERIFY(!m_pages->control(QStringLiteral("FlowmeterUnitGroupBox"))->isHidden());
     }
@@ -623,10 +629,10 @@ private slots:
         loadConversion(0);
         apply({QStringLiteral("TotalUnitGroup=7")});
         loadConversionWithoutRefresh(1);
-        QCOMPARE(m_pages->optionIndex(QStringLiteral("TotalUnitGroup")), 1);
+        QCOMPARE(m_store->optionIndex(QStringLiteral("TotalUnitGroup")), 1);
         QCOMPARE(label(QStringLiteral("TotalKFactorUnitLabel")), QStringLiteral("pulses / kg "));
         QCOMPARE(label(QStringLiteral("PulseAmountUnitLabel")), QStringLiteral("kg  / pulse"));
-        m_pages->UpdateValues();
+        m_store->UpdateValues();
         QCOMPARE(label(QStringLiteral("TotalKFactorUnitLabel")), QStringLiteral("pulses / L "));
         QCOMPARE(label(QStringLiteral("PulseAmountUnitLabel")), QStringLiteral("L  / pulse"));
     }
@@ -634,9 +640,9 @@ private slots:
     void optionIndexesAreLimitedToTheItemList() {
         apply({QStringLiteral("TotalDecimalsGroup=99"), QStringLiteral("LinearisationFactorGroup=1"),
                QStringLiteral("PulseDecimalsGroup=-5")});
-        QCOMPARE(m_pages->optionIndex(QStringLiteral("TotalDecimalsGroup")), 3);
-        QCOMPARE(m_pages->optionIndex(QStringLiteral("LinearisationFactorGroup")), 0);
-        QCOMPARE(m_pages->optionIndex(QStringLiteral("PulseDecimalsGroup")), 0);
+        QCOMPARE(m_store->optionIndex(QStringLiteral("TotalDecimalsGroup")), 3);
+        QCOMPARE(m_store->optionIndex(QStringLiteral("LinearisationFactorGroup")), 0);
+        QCOMPARE(m_store->optionIndex(QStringLiteral("PulseDecimalsGroup")), 0);
     }
 };
 

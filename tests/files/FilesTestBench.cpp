@@ -18,7 +18,8 @@ FilesTestBench::FilesTestBench(StorageFlush flush) {
         sheet->setObjectName(info.objectName);
         pageControl->addTab(sheet, info.caption);
     }
-    pages = std::make_unique<ParameterPages>(pageControl.get(), state, dialogs);
+    values = std::make_unique<ParameterValues>(state, dialogs);
+    pages = std::make_unique<ParameterPages>(pageControl.get(), *values);
     files = std::make_unique<ConfigurationFiles>(
         pageControl.get(), state, *pages, dialogs,
         ConfigurationFiles::Environment{.defaults = DefaultFileLocation(programFolder, userFolder),

@@ -44,6 +44,8 @@ public:
     TDarizState state;
     ScriptedOperatorDialogs dialogs;
     std::unique_ptr<QTabWidget> pageControl;
+    // The configuration, and the pages that show it.
+    std::unique_ptr<ParameterValues> values;
     std::unique_ptr<ParameterPages> pages;
     std::unique_ptr<ConfigurationFiles> files;
 };

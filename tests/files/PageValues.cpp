@@ -1,46 +1,57 @@
 #include "PageValues.h"
 
 #include "FileLayout.h"
+#include "OptionGroup.h"
 #include "ParameterCatalogue.h"
 #include "ParameterPages.h"
+#include "ParameterRules.h"
+#include "ParameterStore.h"
+#include "UnitButtons.h"
 
-QString pageValue(const ParameterPages& pages, const QString& name) {
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimeEdit>
+#include <QVariant>
+
+QString pageValue(const ParameterStore& store, const QString& name) {
     switch (ParameterCatalogue::find(name)->kind) {
     case ParameterKind::OptionGroup:
-        return QString::number(pages.optionIndex(name));
+        return QString::number(store.optionIndex(name));
     case ParameterKind::NumberEdit:
     case ParameterKind::TextEdit:
-        return pages.text(name);
+        return store.text(name);
     case ParameterKind::TimePicker:
-        return pages.time(name).toString(QStringLiteral("HH:mm:ss"));
+        return store.time(name).toString(QStringLiteral("HH:mm:ss"));
     case ParameterKind::DatePicker:
-        return pages.date(name).toString(Qt::ISODate);
+        return store.date(name).toString(Qt::ISODate);
     }
     return {};
 }
 
-void setPageValue(ParameterPages& pages, const QString& name, const QString& value) {
+void setPageValue(ParameterStore& store, const QString& name, const QString& value) {
     switch (ParameterCatalogue::find(name)->kind) {
     case ParameterKind::OptionGroup:
-        pages.setOptionIndex(name, value.toInt());
+        store.setOptionIndex(name, value.toInt());
         break;
     case ParameterKind::NumberEdit:
     case ParameterKind::TextEdit:
-        pages.setText(name, value);
+        store.setText(name, value);
         break;
     case ParameterKind::TimePicker:
-        pages.setTime(name, QTime::fromString(value, QStringLiteral("HH:mm:ss")));
+        store.setTime(name, QTime::fromString(value, QStringLiteral("HH:mm:ss")));
         break;
     case ParameterKind::DatePicker:
-        pages.setDate(name, QDate::fromString(value, Qt::ISODate));
+        store.setDate(name, QDate::fromString(value, Qt::ISODate));
         break;
     }
 }
 
-QMap<QString, QString> fileValues(const ParameterPages& pages) {
+QMap<QString, QString> fileValues(const ParameterStore& store) {
     QMap<QString, QString> values;
     for (const FileEntry& entry : FileLayout::entries())
-        values.insert(entry.parameter->name, pageValue(pages, entry.parameter->name));
+        values.insert(entry.parameter->name, pageValue(store, entry.parameter->name));
     return values;
 }
 
@@ -111,9 +122,71 @@ const QList<NamedValue>& changedConfiguration() {
     return values;
 }
 
-void applyChangedConfiguration(ParameterPages& pages, bool& loadingValues) {
+void applyChangedConfiguration(ParameterStore& store, bool& loadingValues) {
     loadingValues = true;
     for (const NamedValue& v : changedConfiguration())
-        setPageValue(pages, v.name, v.value);
+        setPageValue(store, v.name, v.value);
     loadingValues = false;
+}
+
+QString pagesDifferFromStore(const ParameterPages& pages) {
+    const ParameterValues& store = pages.store();
+    QStringList lines;
+    const auto expect = [&lines](const QString& what, const QString& shown, const QString& held) {
+        if (shown != held)
+            lines << QStringLiteral("%1: pages '%2', store '%3'").arg(what, shown, held);
+    };
+    QStringList edits = ParameterRules::calibrationEdits();
+    for (const ParameterDef& def : ParameterCatalogue::parameters()) {
+        QWidget* control = pages.control(def.name);
+        switch (def.kind) {
+        case ParameterKind::OptionGroup:
+            expect(def.name, QString::number(static_cast<OptionGroup*>(control)->itemIndex()),
+                   QString::number(store.optionIndex(def.name)));
+            break;
+        case ParameterKind::NumberEdit:
+        case ParameterKind::TextEdit:
+            edits << def.name;
+            break;
+        case ParameterKind::TimePicker:
+            expect(def.name, static_cast<QTimeEdit*>(control)->time().toString(Qt::ISODateWithMs),
+                   store.time(def.name).toString(Qt::ISODateWithMs));
+            break;
+        case ParameterKind::DatePicker:
+            expect(def.name, static_cast<QDateEdit*>(control)->date().toString(Qt::ISODate),
+                   store.date(def.name).toString(Qt::ISODate));
+            break;
+        }
+        expect(def.name + QStringLiteral(" enabled"),
+               QVariant(control->isEnabledTo(control->parentWidget())).toString(),
+               QVariant(store.isEnabled(def.name)).toString());
+    }
+    for (const QString& name : edits)
+        expect(name, static_cast<QLineEdit*>(pages.control(name))->text(), store.text(name));
+    for (const QString& name : ParameterRules::displayNames())
+        expect(name, static_cast<QLabel*>(pages.control(name))->text(), store.text(name));
+
+    const int mode = store.optionIndex(QStringLiteral("FlowmeterConversionGroup"));
+    for (const UnitBoxDef& box : UnitButtons::boxes()) {
+        int checkedTag = -1;
+        for (const UnitButtonDef& button : box.buttons) {
+            const QWidget* radio = pages.control(button.name);
+            if (static_cast<const QRadioButton*>(radio)->isChecked())
+                checkedTag = button.tag;
+            expect(button.name + QStringLiteral(" enabled"),
+                   QVariant(radio->isEnabledTo(radio->parentWidget())).toString(),
+                   QVariant(ParameterRules::unitAllowed(button.tag, mode)).toString());
+        }
+        expect(box.boxName + QStringLiteral(" checked"), QString::number(checkedTag),
+               QString::number(store.unitTag(box.groupName)));
+    }
+    const bool hand = mode == ParameterRules::kHandConversion;
+    for (const char* name :
+         {"TotalKFactorBox", "TotalKFactorDecimalsGroup", "FlowrateKFactorBox", "FlowrateKFactorDecimalsGroup"})
+        expect(QString::fromLatin1(name) + QStringLiteral(" shown"),
+               QVariant(!pages.control(QString::fromLatin1(name))->isHidden()).toString(), QVariant(hand).toString());
+    for (const char* name : {"FlowmeterUnitGroupBox", "FlowmeterKFactorBox", "FlowmeterKFactorDecimalsGroup"})
+        expect(QString::fromLatin1(name) + QStringLiteral(" shown"),
+               QVariant(!pages.control(QString::fromLatin1(name))->isHidden()).toString(), QVariant(!hand).toString());
+    return lines.join(QLatin1Char('\n'));
 }

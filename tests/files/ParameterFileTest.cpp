@@ -83,8 +83,8 @@ private slots:
 void ParameterFileTest::savedConfigurationLoadsBackUnchanged() {
     FilesTestBench bench;
     bench.select(kOfflineR412LP);
-    applyChangedConfiguration(*bench.pages, bench.state.LoadingValues);
-    const QMap<QString, QString> saved = fileValues(*bench.pages);
+    applyChangedConfiguration(*bench.values, bench.state.LoadingValues);
+    const QMap<QString, QString> saved = fileValues(*bench.values);
     for (const NamedValue& v : changedConfiguration())
         QCOMPARE(saved.value(v.name), v.value);
 
@@ -93,11 +93,11 @@ void ParameterFileTest::savedConfigurationLoadsBackUnchanged() {
     // Outside a load the factory values' return to "Auto volume" asks first.
     bench.dialogs.expectMessage(FilesTestBench::conversionQuestion(), DialogButton::Yes);
     bench.files->SetFactoryValues();
-    QCOMPARE(bench.pages->optionIndex(QStringLiteral("FlowmeterConversionGroup")), 1);
-    QVERIFY(fileValues(*bench.pages) != saved);
+    QCOMPARE(bench.values->optionIndex(QStringLiteral("FlowmeterConversionGroup")), 1);
+    QVERIFY(fileValues(*bench.values) != saved);
 
     QCOMPARE(bench.files->ReadParameterFile(path, bench.state.DefaultConfigName, false), ParameterFileRead::Loaded);
-    const QMap<QString, QString> loaded = fileValues(*bench.pages);
+    const QMap<QString, QString> loaded = fileValues(*bench.values);
     for (auto it = saved.cbegin(); it != saved.cend(); ++it)
         QCOMPARE(loaded.value(it.key()), it.value());
     QCOMPARE(bench.state.ConfirmedConversion, 0);
@@ -125,15 +125,15 @@ void ParameterFileTest::everyConversionModeReadsBackItsUnits() {
     QFETCH(int, flowmeterUnit);
     FilesTestBench saving;
     saving.select(kOfflineR412LP);
-    applyChangedConfiguration(*saving.pages, saving.state.LoadingValues);
+    applyChangedConfiguration(*saving.values, saving.state.LoadingValues);
     saving.state.LoadingValues = true;
-    saving.pages->setOptionIndex(QStringLiteral("FlowmeterConversionGroup"), mode);
-    saving.pages->setOptionIndex(QStringLiteral("TotalUnitGroup"), totalUnit);
-    saving.pages->setOptionIndex(QStringLiteral("FlowrateUnitGroup"), flowrateUnit);
-    saving.pages->setOptionIndex(QStringLiteral("FlowmeterUnitGroup"), flowmeterUnit);
+    saving.values->setOptionIndex(QStringLiteral("FlowmeterConversionGroup"), mode);
+    saving.values->setOptionIndex(QStringLiteral("TotalUnitGroup"), totalUnit);
+    saving.values->setOptionIndex(QStringLiteral("FlowrateUnitGroup"), flowrateUnit);
+    saving.values->setOptionIndex(QStringLiteral("FlowmeterUnitGroup"), flowmeterUnit);
     saving.state.LoadingValues = false;
-    saving.pages->UpdateValues();
-    const QMap<QString, QString> saved = fileValues(*saving.pages);
+    saving.values->UpdateValues();
+    const QMap<QString, QString> saved = fileValues(*saving.values);
     QCOMPARE(saved.value(QStringLiteral("TotalUnitGroup")), QString::number(totalUnit));
     QCOMPARE(saved.value(QStringLiteral("FlowrateUnitGroup")), QString::number(flowrateUnit));
     QCOMPARE(saved.value(QStringLiteral("FlowmeterUnitGroup")), QString::number(flowmeterUnit));
@@ -143,8 +143,8 @@ void ParameterFileTest::everyConversionModeReadsBackItsUnits() {
     FilesTestBench reading;
     reading.select(kOfflineR412LP);
     QCOMPARE(reading.files->ReadParameterFile(path, reading.state.DefaultConfigName, false), ParameterFileRead::Loaded);
-    reading.pages->UpdateValues();
-    QCOMPARE(fileValues(*reading.pages), saved);
+    reading.values->UpdateValues();
+    QCOMPARE(fileValues(*reading.values), saved);
     QCOMPARE(reading.state.ConfirmedConversion, mode);
     QVERIFY2(reading.problems().isEmpty(), qPrintable(reading.problems()));
 }
@@ -182,8 +182,8 @@ void ParameterFileTest::refusedFilesChangeNothing() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, kind);
     FilesTestBench bench;
-    bench.pages->setText(QStringLiteral("TotalKFactorEdit"), QStringLiteral("4321"));
-    const QMap<QString, QString> before = fileValues(*bench.pages);
+    bench.values->setText(QStringLiteral("TotalKFactorEdit"), QStringLiteral("4321"));
+    const QMap<QString, QString> before = fileValues(*bench.values);
 
     const QString path = bench.path(QStringLiteral("candidate.qcf"));
     if (kind == QStringLiteral("file"))
@@ -194,7 +194,7 @@ void ParameterFileTest::refusedFilesChangeNothing() {
         QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
 
     QCOMPARE(bench.files->ReadParameterFile(path, expectedName, false), ParameterFileRead::Refused);
-    QCOMPARE(fileValues(*bench.pages), before);
+    QCOMPARE(fileValues(*bench.values), before);
     QVERIFY(!bench.state.LoadingValues);
     QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
 }
@@ -261,8 +261,8 @@ void ParameterFileTest::readsKeysByTheProfileRules() {
     bench.writeFile(path, "Company name: x=y\r\n" + bench.configurationBytes(lines));
 
     QCOMPARE(bench.files->ReadParameterFile(path, bench.state.DefaultConfigName, false), ParameterFileRead::Loaded);
-    QCOMPARE(pageValue(*bench.pages, control), expected);
-    QCOMPARE(bench.state.ConfirmedConversion, bench.pages->optionIndex(QStringLiteral("FlowmeterConversionGroup")));
+    QCOMPARE(pageValue(*bench.values, control), expected);
+    QCOMPARE(bench.state.ConfirmedConversion, bench.values->optionIndex(QStringLiteral("FlowmeterConversionGroup")));
     QVERIFY(!bench.state.LoadingValues);
     QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
 }
@@ -280,9 +280,9 @@ void ParameterFileTest::invalidDailyTimeStopsTheReadWithAnError() {
                                 DialogButton::Ok);
 
     QCOMPARE(bench.files->ReadParameterFile(path, bench.state.DefaultConfigName, false), ParameterFileRead::Stopped);
-    QCOMPARE(bench.pages->optionIndex(QStringLiteral("DataLogIntervalGroup")), 3);
-    QCOMPARE(bench.pages->time(QStringLiteral("DataLogDaily2")), QTime(0, 0));
-    QCOMPARE(bench.pages->text(QStringLiteral("OthersTagEdit")), QStringLiteral("0"));
+    QCOMPARE(bench.values->optionIndex(QStringLiteral("DataLogIntervalGroup")), 3);
+    QCOMPARE(bench.values->time(QStringLiteral("DataLogDaily2")), QTime(0, 0));
+    QCOMPARE(bench.values->text(QStringLiteral("OthersTagEdit")), QStringLiteral("0"));
     QVERIFY(!bench.state.LoadingValues);
     QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
 }
@@ -342,7 +342,7 @@ void ParameterFileTest::readNamesTheKeysItDidNotTakeAsTheyStood() {
     QCOMPARE(lines, findings);
     // Each finding names its control, which holds the value taken.
     for (const FileKeyFinding& finding : found)
-        QCOMPARE(pageValue(*bench.pages, finding.control), finding.taken);
+        QCOMPARE(pageValue(*bench.values, finding.control), finding.taken);
     QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
 }
 
@@ -370,7 +370,7 @@ void ParameterFileTest::defaultFlagFixesBusSettingsAndIdentityTexts() {
         {QStringLiteral("OthersTagEdit"), QStringLiteral("5")},
     };
     for (const NamedValue& v : expected)
-        QVERIFY2(pageValue(*bench.pages, v.name) == v.value, qPrintable(v.name));
+        QVERIFY2(pageValue(*bench.values, v.name) == v.value, qPrintable(v.name));
     QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
 }
 
@@ -434,8 +434,8 @@ void ParameterFileTest::largestAcceptedFileLoadsWithReadDefaults() {
     bench.writeFile(path, head + QByteArray(kLargestFile - head.size(), '\n'));
 
     QCOMPARE(bench.files->ReadParameterFile(path, bench.state.DefaultConfigName, false), ParameterFileRead::Loaded);
-    QCOMPARE(bench.pages->text(QStringLiteral("FlowrateCutoffEdit")), QStringLiteral("300"));
-    QCOMPARE(bench.pages->text(QStringLiteral("DisplayBargraphEdit")), QStringLiteral("1000"));
+    QCOMPARE(bench.values->text(QStringLiteral("FlowrateCutoffEdit")), QStringLiteral("300"));
+    QCOMPARE(bench.values->text(QStringLiteral("DisplayBargraphEdit")), QStringLiteral("1000"));
 }
 
 void ParameterFileTest::headerTextsCannotAddLines() {
@@ -454,8 +454,8 @@ void ParameterFileTest::headerTextsCannotAddLines() {
 void ParameterFileTest::pastedLineBreaksInValuesCannotAddLines() {
     FilesTestBench bench;
     bench.select(QStringLiteral("R410-A"));
-    bench.pages->setText(QStringLiteral("CommunicAddressEdit"), QStringLiteral("7\r\n[MODEL]\r\nID=R412-A_000000"));
-    bench.pages->setText(QStringLiteral("OthersPasswordEdit"), QStringLiteral("1\n2"));
+    bench.values->setText(QStringLiteral("CommunicAddressEdit"), QStringLiteral("7\r\n[MODEL]\r\nID=R412-A_000000"));
+    bench.values->setText(QStringLiteral("OthersPasswordEdit"), QStringLiteral("1\n2"));
     const QString path = bench.path(QStringLiteral("values.qcf"));
     QVERIFY(bench.files->WriteParameterFile(path, bench.state.DefaultConfigName, QStringLiteral("="), false));
 
@@ -464,7 +464,7 @@ void ParameterFileTest::pastedLineBreaksInValuesCannotAddLines() {
     QVERIFY(bytes.contains("\r\nPASSWORD       =1 2\r\n"));
     QCOMPARE(sectionsOf(bytes).count(QStringLiteral("MODEL")), 1);
     QCOMPARE(bench.files->ReadParameterFile(path, bench.state.DefaultConfigName, false), ParameterFileRead::Loaded);
-    QCOMPARE(bench.pages->text(QStringLiteral("OthersPasswordEdit")), QStringLiteral("1 2"));
+    QCOMPARE(bench.values->text(QStringLiteral("OthersPasswordEdit")), QStringLiteral("1 2"));
 }
 
 QTEST_MAIN(ParameterFileTest)

@@ -1,123 +1,80 @@
 #include "FilesTestBench.h"
 #include "ModelCatalogue.h"
+#include "OptionGroup.h"
+#include "PageValues.h"
 #include "ParameterCatalogue.h"
 #include "ParameterFiles.h"
 #include "ParameterRules.h"
 #include "ParameterSnapshot.h"
 #include "ParameterValues.h"
+#include "TypeText.h"
 
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimeEdit>
 #include <QtTest>
 
-// The parameter pages and the widget-free store are two implementations of one configuration: the same files,
-// factory values and crafted edge files put into both give the same value for every parameter and every derived
-// display, and both write byte-identical files back.
+// The configuration has one home, ParameterValues; the parameter pages only show it. After every kind of change
+// (a file, the defaults, the factory values, a configuration put back, the operator's edits, the unit-type question
+// answered either way) the pages show exactly what the store holds. The device read is checked the same way on the
+// real window (tests/app/WindowDeviceTest).
 class StoreContractTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void filesGiveTheSameConfiguration_data();
-    void filesGiveTheSameConfiguration();
+    void filesShowInThePages_data();
+    void filesShowInThePages();
     void aSnapshotPutsTheConfigurationBackAfterAnother_data();
     void aSnapshotPutsTheConfigurationBackAfterAnother();
     void factoryConfigurationOfEveryModel();
     void refusedDefaultFileAtTheFirstSelection();
+    void operatorEditsGoToTheStore();
+    void unitTypeQuestion_data();
+    void unitTypeQuestion();
     void unknownNamesAreRefused_data();
     void unknownNamesAreRefused();
 
 private:
-    // The window's pages and a widget-free store, each with its own state, operator and file code, sharing the
-    // bench's folders and clock.
-    struct Pair {
-        FilesTestBench bench;
-        TDarizState valuesState;
-        ScriptedOperatorDialogs valuesDialogs;
-        ParameterValues values{valuesState, valuesDialogs};
-        ParameterFiles valuesFiles{
-            valuesState, values, valuesDialogs,
-            ParameterFiles::Environment{.defaults = DefaultFileLocation(bench.programFolder, bench.userFolder),
-                                        .settingsFilePath = bench.settingsFile,
-                                        .versionText = [] { return FilesTestBench::versionText(); },
-                                        .now =
-                                            [] {
-                                                return FilesTestBench::fixedNow();
-                                            }}};
-
-        void select(const QString& model, int firmwareVersion, qint32 deviceMode) {
-            bench.select(model, firmwareVersion, deviceMode);
-            valuesState.DefaultConfigName = bench.state.DefaultConfigName;
-            valuesState.DeviceMode = deviceMode;
-        }
-    };
-
-    // Loads the file (a default file when isDefault) into both stores of a model and refreshes their displays.
-    static void loadIntoBoth(Pair& pair, const QString& model, const QByteArray& file, bool isDefault);
+    // Loads the file (a default file when isDefault) for a model and refreshes the displays.
+    static void load(FilesTestBench& bench, const QString& model, const QByteArray& file, bool isDefault);
     static QMap<QString, QString> snapshot(const ParameterStore& store);
-    // The values that differ, one line each; empty when none does.
-    static QString differences(const QMap<QString, QString>& expected, const QMap<QString, QString>& actual,
-                               const QString& expectedName, const QString& actualName);
-    static void compareStores(const ParameterStore& pages, const ParameterStore& values);
-    static void compareWrittenFiles(Pair& pair);
+    static void checkPagesShowTheStore(const FilesTestBench& bench);
+    static void checkNoProblems(const FilesTestBench& bench);
 };
+
+#define CHECK_PAGES(bench)                                                                                             \
+    do {                                                                                                               \
+        checkPagesShowTheStore(bench);                                                                                 \
+        if (QTest::currentTestFailed())                                                                                \
+            return;                                                                                                    \
+    } while (false)
 
 QMap<QString, QString> StoreContractTest::snapshot(const ParameterStore& store) {
     QMap<QString, QString> all;
-    for (const ParameterDef& def : ParameterCatalogue::parameters()) {
-        QString value;
-        switch (def.kind) {
-        case ParameterKind::OptionGroup:
-            value = QString::number(store.optionIndex(def.name)) + QLatin1Char(' ') + store.optionText(def.name);
-            break;
-        case ParameterKind::NumberEdit:
-        case ParameterKind::TextEdit:
-            value = store.text(def.name);
-            break;
-        case ParameterKind::TimePicker:
-            value = store.time(def.name).toString(QStringLiteral("HH:mm:ss.zzz"));
-            break;
-        case ParameterKind::DatePicker:
-            value = store.date(def.name).toString(Qt::ISODate);
-            break;
-        }
-        all.insert(def.name, value + (store.isEnabled(def.name) ? QString() : QStringLiteral(" (disabled)")));
-    }
+    for (const ParameterDef& def : ParameterCatalogue::parameters())
+        all.insert(def.name, pageValue(store, def.name) +
+                                 (store.isEnabled(def.name) ? QString() : QStringLiteral(" (disabled)")));
     for (const QString& name : ParameterRules::displayNames())
+        all.insert(name, store.text(name));
+    for (const QString& name : ParameterRules::calibrationEdits())
         all.insert(name, store.text(name));
     return all;
 }
 
-QString StoreContractTest::differences(const QMap<QString, QString>& expected, const QMap<QString, QString>& actual,
-                                       const QString& expectedName, const QString& actualName) {
-    QStringList lines;
-    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-        if (actual.value(it.key()) != it.value())
-            lines << QStringLiteral("%1: %2 '%3', %4 '%5'")
-                         .arg(it.key(), expectedName, it.value(), actualName, actual.value(it.key()));
-    return lines.join(QLatin1Char('\n'));
-}
-
-void StoreContractTest::compareStores(const ParameterStore& pages, const ParameterStore& values) {
-    const QString found =
-        differences(snapshot(pages), snapshot(values), QStringLiteral("pages"), QStringLiteral("store"));
+void StoreContractTest::checkPagesShowTheStore(const FilesTestBench& bench) {
+    const QString found = pagesDifferFromStore(*bench.pages);
     QVERIFY2(found.isEmpty(), qPrintable(found));
 }
 
-void StoreContractTest::compareWrittenFiles(Pair& pair) {
-    for (const QString& separator : {QStringLiteral("="), QStringLiteral("\t"), QStringLiteral(";")}) {
-        const QString fromPages = pair.bench.path(QStringLiteral("pages.out"));
-        const QString fromValues = pair.bench.path(QStringLiteral("values.out"));
-        QVERIFY(pair.bench.files->WriteParameterFile(fromPages, pair.bench.state.DefaultConfigName, separator, false));
-        QVERIFY(pair.valuesFiles.WriteParameterFile(fromValues, pair.valuesState.DefaultConfigName, separator, false));
-        const QByteArray bytes = pair.bench.readFile(fromPages);
-        QVERIFY(bytes.size() > 1000);
-        QCOMPARE(pair.bench.readFile(fromValues), bytes);
-    }
+void StoreContractTest::checkNoProblems(const FilesTestBench& bench) {
+    QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
 }
 
-void StoreContractTest::filesGiveTheSameConfiguration_data() {
+void StoreContractTest::filesShowInThePages_data() {
     QTest::addColumn<QString>("model");
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<bool>("isDefault");
-    // Option indexes both stores must hold after the read, as "name=index".
+    // Option indexes the store must hold after the read, as "name=index".
     QTest::addColumn<QStringList>("expected");
 
     const auto golden = [](const char* name) {
@@ -158,58 +115,47 @@ void StoreContractTest::filesGiveTheSameConfiguration_data() {
                                     << false << QStringList();
 }
 
-void StoreContractTest::loadIntoBoth(Pair& pair, const QString& model, const QByteArray& file, bool isDefault) {
-    pair.select(model, isDefault ? 0 : 10203, isDefault ? 0 : 12345);
+void StoreContractTest::load(FilesTestBench& bench, const QString& model, const QByteArray& file, bool isDefault) {
+    bench.select(model, isDefault ? 0 : 10203, isDefault ? 0 : 12345);
     QByteArray bytes = file;
     if (!bytes.contains("[MODEL]"))
-        bytes = pair.bench.configurationBytes(bytes);
+        bytes = bench.configurationBytes(bytes);
     else if (!isDefault)
-        bytes.replace("R412-A-LP_010203", pair.bench.state.DefaultConfigName.toLatin1());
-    const QString path = pair.bench.path(QStringLiteral("in.qcf"));
-    pair.bench.writeFile(path, bytes);
-    if (file.contains("25:99")) {
-        const MessageRequest badTime{.text = QStringLiteral("'25:99' is not a valid time"),
-                                     .caption = FilesTestBench::plainCaption(),
-                                     .icon = DialogIcon::Error,
-                                     .buttons = DialogButton::Ok};
-        pair.bench.dialogs.expectMessage(badTime, DialogButton::Ok);
-        pair.valuesDialogs.expectMessage(badTime, DialogButton::Ok);
-    }
-
-    const ParameterFileRead pagesRead =
-        pair.bench.files->ReadParameterFile(path, pair.bench.state.DefaultConfigName, isDefault);
-    const ParameterFileRead valuesRead =
-        pair.valuesFiles.ReadParameterFile(path, pair.valuesState.DefaultConfigName, isDefault);
-    QCOMPARE(valuesRead, pagesRead);
-    QVERIFY(pagesRead != ParameterFileRead::Refused);
-    pair.bench.pages->UpdateValues();
-    pair.values.UpdateValues();
+        bytes.replace("R412-A-LP_010203", bench.state.DefaultConfigName.toLatin1());
+    const QString path = bench.path(QStringLiteral("in.qcf"));
+    bench.writeFile(path, bytes);
+    if (file.contains("25:99"))
+        bench.dialogs.expectMessage(MessageRequest{.text = QStringLiteral("'25:99' is not a valid time"),
+                                                   .caption = FilesTestBench::plainCaption(),
+                                                   .icon = DialogIcon::Error,
+                                                   .buttons = DialogButton::Ok},
+                                    DialogButton::Ok);
+    QVERIFY(bench.files->ReadParameterFile(path, bench.state.DefaultConfigName, isDefault) !=
+            ParameterFileRead::Refused);
+    bench.values->UpdateValues();
 }
 
-void StoreContractTest::filesGiveTheSameConfiguration() {
+void StoreContractTest::filesShowInThePages() {
     QFETCH(QString, model);
     QFETCH(QByteArray, file);
     QFETCH(bool, isDefault);
     QFETCH(QStringList, expected);
-    Pair pair;
-    loadIntoBoth(pair, model, file, isDefault);
+    FilesTestBench bench;
+    load(bench, model, file, isDefault);
     if (QTest::currentTestFailed())
         return;
-
-    compareStores(*pair.bench.pages, pair.values);
+    CHECK_PAGES(bench);
     for (const QString& assignment : expected)
         QCOMPARE(QStringLiteral("%1=%2")
                      .arg(assignment.section(u'=', 0, 0))
-                     .arg(pair.values.optionIndex(assignment.section(u'=', 0, 0))),
+                     .arg(bench.values->optionIndex(assignment.section(u'=', 0, 0))),
                  assignment);
-    QCOMPARE(pair.valuesState.ConfirmedConversion, pair.bench.state.ConfirmedConversion);
-    compareWrittenFiles(pair);
-    QVERIFY2(pair.bench.problems().isEmpty(), qPrintable(pair.bench.problems()));
-    QVERIFY2(pair.valuesDialogs.problems().isEmpty(), qPrintable(pair.valuesDialogs.problems().join(u'\n')));
+    QCOMPARE(bench.state.ConfirmedConversion, bench.values->optionIndex(QStringLiteral("FlowmeterConversionGroup")));
+    checkNoProblems(bench);
 }
 
 void StoreContractTest::aSnapshotPutsTheConfigurationBackAfterAnother_data() {
-    filesGiveTheSameConfiguration_data();
+    filesShowInThePages_data();
 }
 
 // A read that turns out to be of two instruments puts the configuration back as it was: every value, the clock
@@ -219,66 +165,157 @@ void StoreContractTest::aSnapshotPutsTheConfigurationBackAfterAnother() {
     QFETCH(QString, model);
     QFETCH(QByteArray, file);
     QFETCH(bool, isDefault);
-    Pair pair;
-    loadIntoBoth(pair, model, file, isDefault);
+    FilesTestBench bench;
+    load(bench, model, file, isDefault);
     if (QTest::currentTestFailed())
         return;
-    const std::tuple<ParameterStore*, TDarizState*, ParameterFiles*> stores[] = {
-        {pair.bench.pages.get(), &pair.bench.state, &pair.bench.files->files()},
-        {&pair.values, &pair.valuesState, &pair.valuesFiles}};
-    for (const auto& [store, state, files] : stores) {
-        store->setEnabled(QStringLiteral("pickTime"), true);
-        store->setText(QStringLiteral("CalTuneMinEdit"), QStringLiteral("1234"));
-        const QMap<QString, QString> expected = snapshot(*store);
-        const ParameterSnapshot before(*store);
+    ParameterValues& store = *bench.values;
+    store.setEnabled(QStringLiteral("pickTime"), true);
+    store.setText(QStringLiteral("CalTuneMinEdit"), QStringLiteral("1234"));
+    CHECK_PAGES(bench);
+    const QMap<QString, QString> expected = snapshot(store);
+    const ParameterSnapshot before(store);
 
-        state->LoadingValues = true;
-        files->SetFactoryValues();
-        store->setOptionIndex(QStringLiteral("CommunicProtocolGroup"), 1);
-        store->setEnabled(QStringLiteral("pickTime"), false);
-        store->setText(QStringLiteral("CalTuneMinEdit"), QString());
-        state->LoadingValues = false;
-        store->UpdateValues();
-        QVERIFY(snapshot(*store) != expected);
+    bench.state.LoadingValues = true;
+    bench.files->SetFactoryValues();
+    store.setOptionIndex(QStringLiteral("CommunicProtocolGroup"), 1);
+    store.setEnabled(QStringLiteral("pickTime"), false);
+    store.setText(QStringLiteral("CalTuneMinEdit"), QString());
+    bench.state.LoadingValues = false;
+    store.UpdateValues();
+    QVERIFY(snapshot(store) != expected);
+    CHECK_PAGES(bench);
 
-        state->LoadingValues = true;
-        before.restore(*store);
-        state->LoadingValues = false;
-        store->UpdateValues();
-        const QString found =
-            differences(expected, snapshot(*store), QStringLiteral("before"), QStringLiteral("put back"));
-        QVERIFY2(found.isEmpty(), qPrintable(found));
-        QCOMPARE(store->text(QStringLiteral("CalTuneMinEdit")), QStringLiteral("1234"));
-    }
-    QVERIFY2(pair.bench.problems().isEmpty(), qPrintable(pair.bench.problems()));
-    QVERIFY2(pair.valuesDialogs.problems().isEmpty(), qPrintable(pair.valuesDialogs.problems().join(u'\n')));
+    bench.state.LoadingValues = true;
+    before.restore(store);
+    bench.state.LoadingValues = false;
+    store.UpdateValues();
+    QCOMPARE(snapshot(store), expected);
+    CHECK_PAGES(bench);
+    checkNoProblems(bench);
 }
 
 void StoreContractTest::factoryConfigurationOfEveryModel() {
     for (const ModelInfo& model : ModelCatalogue::models()) {
-        Pair pair;
-        pair.select(model.text, 0, 0);
-        pair.bench.files->SetFactoryValues();
-        pair.valuesFiles.SetFactoryValues();
-        pair.bench.pages->UpdateValues();
-        pair.values.UpdateValues();
-        compareStores(*pair.bench.pages, pair.values);
-        compareWrittenFiles(pair);
-        QVERIFY2(pair.bench.problems().isEmpty(), qPrintable(pair.bench.problems()));
+        FilesTestBench bench;
+        applyChangedConfiguration(*bench.values, bench.state.LoadingValues);
+        bench.select(model.text, 0, 0);
+        // From "Hand" back to the factory's "Auto volume": the operator is asked before the units are reset.
+        bench.dialogs.expectMessage(FilesTestBench::conversionQuestion(), DialogButton::Yes);
+        bench.files->SetFactoryValues();
+        bench.values->UpdateValues();
+        CHECK_PAGES(bench);
+        QCOMPARE(bench.values->text(QStringLiteral("TotalKFactorEdit")), QStringLiteral("1"));
+        checkNoProblems(bench);
     }
 }
 
-// The first model selection of a run meets a default file that puts nothing in: both stores still show the refreshed
-// displays and unit choices of the values they hold.
+// The first model selection of a run meets a default file that puts nothing in: the pages still show the refreshed
+// displays and unit choices of the values the store holds; a default file that loads shows in full.
 void StoreContractTest::refusedDefaultFileAtTheFirstSelection() {
-    Pair pair;
-    pair.select(QStringLiteral("R410-A"), 0, 0);
-    pair.bench.writeFile(pair.bench.files->defaultFilePath(pair.bench.state.DefaultConfigName),
-                         "[MODEL]\r\nID=R412-A_000000\r\n");
-    QCOMPARE(pair.bench.files->files().loadDefault(pair.bench.state.DefaultConfigName), ParameterFileRead::Refused);
-    QCOMPARE(pair.valuesFiles.loadDefault(pair.valuesState.DefaultConfigName), ParameterFileRead::Refused);
-    compareStores(*pair.bench.pages, pair.values);
-    QVERIFY2(pair.bench.problems().isEmpty(), qPrintable(pair.bench.problems()));
+    FilesTestBench bench;
+    bench.select(QStringLiteral("R410-A"), 0, 0);
+    bench.writeFile(bench.files->defaultFilePath(bench.state.DefaultConfigName), "[MODEL]\r\nID=R412-A_000000\r\n");
+    QCOMPARE(bench.files->files().loadDefault(bench.state.DefaultConfigName), ParameterFileRead::Refused);
+    CHECK_PAGES(bench);
+
+    applyChangedConfiguration(*bench.values, bench.state.LoadingValues);
+    QVERIFY(bench.files->SaveDefaultFile(bench.state.DefaultConfigName));
+    bench.dialogs.expectMessage(FilesTestBench::conversionQuestion(), DialogButton::Yes);
+    bench.files->SetFactoryValues();
+    QVERIFY(bench.files->LoadDefaultFile(bench.state.DefaultConfigName));
+    bench.values->UpdateValues();
+    QCOMPARE(bench.values->text(QStringLiteral("TotalKFactorEdit")), QStringLiteral("12345"));
+    CHECK_PAGES(bench);
+    checkNoProblems(bench);
+}
+
+// What the operator types, clicks and leaves goes to the store, which runs its handling; the pages then show the
+// store's result, the displays among it.
+void StoreContractTest::operatorEditsGoToTheStore() {
+    FilesTestBench bench;
+    ParameterValues& store = *bench.values;
+    const auto control = [&bench](const char* name) {
+        return bench.pages->control(QString::fromLatin1(name));
+    };
+    bench.pageControl->show();
+
+    auto* cutoff = static_cast<QLineEdit*>(control("FlowrateCutoffEdit"));
+    cutoff->setFocus();
+    cutoff->selectAll();
+    typeText(cutoff, QStringLiteral("0"));
+    QCOMPARE(store.text(QStringLiteral("FlowrateCutoffEdit")), QStringLiteral("0"));
+    QCOMPARE(store.text(QStringLiteral("FlowrateCutoffValueLabel")), QStringLiteral("0.0"));
+    CHECK_PAGES(bench);
+    // Before the values leave the program the entry in progress ends: its leave check makes 1 of the 0, in the store
+    // and so on the page.
+    store.commitPendingEdit();
+    QCOMPARE(store.text(QStringLiteral("FlowrateCutoffEdit")), QStringLiteral("1"));
+    QCOMPARE(store.text(QStringLiteral("FlowrateCutoffValueLabel")), QStringLiteral("0.1"));
+    CHECK_PAGES(bench);
+
+    static_cast<OptionGroup*>(control("TotalKFactorDecimalsGroup"))->button(6)->click();
+    QCOMPARE(store.optionIndex(QStringLiteral("TotalKFactorDecimalsGroup")), 6);
+    QCOMPARE(store.text(QStringLiteral("TotalKFactorEdit")), QStringLiteral("100"));
+    CHECK_PAGES(bench);
+
+    static_cast<OptionGroup*>(control("CommunicProtocolGroup"))->button(2)->click();
+    static_cast<OptionGroup*>(control("CommunicDatabitsGroup"))->button(1)->click();
+    QCOMPARE(store.optionIndex(QStringLiteral("CommunicDatabitsGroup")), 1);
+    static_cast<OptionGroup*>(control("CommunicProtocolGroup"))->button(1)->click();
+    QCOMPARE(store.optionIndex(QStringLiteral("CommunicDatabitsGroup")), 0);
+    QVERIFY(!store.isEnabled(QStringLiteral("CommunicDatabitsGroup")));
+    CHECK_PAGES(bench);
+
+    static_cast<QRadioButton*>(control("RadioButton3"))->click();
+    QCOMPARE(store.optionIndex(QStringLiteral("TotalUnitGroup")),
+             UnitButtons::unitIndex(store.unitTag(QStringLiteral("TotalUnitGroup"))));
+    QCOMPARE(store.text(QStringLiteral("TotalUnitLabel")), store.optionText(QStringLiteral("TotalUnitGroup")) + u' ');
+    CHECK_PAGES(bench);
+
+    static_cast<QTimeEdit*>(control("DataLogDaily1"))->setTime(QTime(6, 45));
+    QCOMPARE(store.time(QStringLiteral("DataLogDaily1")), QTime(6, 45));
+    CHECK_PAGES(bench);
+    checkNoProblems(bench);
+}
+
+void StoreContractTest::unitTypeQuestion_data() {
+    QTest::addColumn<bool>("byOperator");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("operator, Yes") << true << true;
+    QTest::newRow("operator, No") << true << false;
+    QTest::newRow("program, Yes") << false << true;
+    QTest::newRow("program, No") << false << false;
+}
+
+// A change of the unit type outside a load asks before it resets the units: Yes takes the new type and puts the
+// units outside its category to the category's defaults, No keeps the type in force and every unit.
+void StoreContractTest::unitTypeQuestion() {
+    QFETCH(bool, byOperator);
+    QFETCH(bool, yes);
+    FilesTestBench bench;
+    ParameterValues& store = *bench.values;
+    bench.state.LoadingValues = true;
+    store.setOptionIndex(QStringLiteral("FlowmeterConversionGroup"), ParameterRules::kHandConversion);
+    bench.state.LoadingValues = false;
+    store.setOptionIndex(QStringLiteral("TotalUnitGroup"), 7);
+    store.setOptionIndex(QStringLiteral("FlowrateUnitGroup"), 16);
+    CHECK_PAGES(bench);
+
+    bench.dialogs.expectMessage(FilesTestBench::conversionQuestion(), yes ? DialogButton::Yes : DialogButton::No);
+    if (byOperator)
+        static_cast<OptionGroup*>(bench.pages->control(QStringLiteral("FlowmeterConversionGroup")))->button(1)->click();
+    else
+        store.setOptionIndex(QStringLiteral("FlowmeterConversionGroup"), 1);
+    checkNoProblems(bench);
+
+    const int mode = yes ? 1 : 0;
+    QCOMPARE(store.optionIndex(QStringLiteral("FlowmeterConversionGroup")), mode);
+    QCOMPARE(bench.state.ConfirmedConversion, mode);
+    QCOMPARE(store.optionIndex(QStringLiteral("TotalUnitGroup")), yes ? 1 : 7);
+    QCOMPARE(store.optionIndex(QStringLiteral("FlowrateUnitGroup")), yes ? 2 : 16);
+    QCOMPARE(store.text(QStringLiteral("TotalUnitLabel")), yes ? QStringLiteral("L ") : QStringLiteral("kg "));
+    CHECK_PAGES(bench);
 }
 
 void StoreContractTest::unknownNamesAreRefused_data() {
@@ -295,23 +332,21 @@ void StoreContractTest::unknownNamesAreRefused() {
     QFETCH(QString, call);
     const QString verb = call.section(QLatin1Char(' '), 0, 0);
     const QString name = call.section(QLatin1Char(' '), 1);
-    Pair pair;
-    for (ParameterStore* store :
-         {static_cast<ParameterStore*>(pair.bench.pages.get()), static_cast<ParameterStore*>(&pair.values)}) {
-        const auto invoke = [&] {
-            if (verb == QStringLiteral("optionIndex"))
-                store->optionIndex(name);
-            else if (verb == QStringLiteral("setText"))
-                store->setText(name, QStringLiteral("1"));
-            else if (verb == QStringLiteral("text"))
-                store->text(name);
-            else if (verb == QStringLiteral("time"))
-                store->time(name);
-            else
-                store->setDisplayText(name, QStringLiteral("x"));
-        };
-        QVERIFY_THROWS_EXCEPTION(UnknownParameter, invoke());
-    }
+    FilesTestBench bench;
+    ParameterStore& store = *bench.values;
+    const auto invoke = [&] {
+        if (verb == QStringLiteral("optionIndex"))
+            store.optionIndex(name);
+        else if (verb == QStringLiteral("setText"))
+            store.setText(name, QStringLiteral("1"));
+        else if (verb == QStringLiteral("text"))
+            store.text(name);
+        else if (verb == QStringLiteral("time"))
+            store.time(name);
+        else
+            store.setDisplayText(name, QStringLiteral("x"));
+    };
+    QVERIFY_THROWS_EXCEPTION(UnknownParameter, invoke());
 }
 
 QTEST_MAIN(StoreContractTest)
