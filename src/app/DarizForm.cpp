@@ -315,7 +315,6 @@ void TDarizForm::FormCreate() {
     splash->show();
     QCoreApplication::processEvents();
 
-    UpdatingValues = false;
     ClockChanged = false;
     TuneMinCalibrated = false;
     TuneMaxCalibrated = false;

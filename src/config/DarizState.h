@@ -12,9 +12,10 @@ struct TDarizState {
     QString DefaultConfigName{};
     // The identified instrument answered the data-log probe.
     bool LogCapable = false;
-    // Set while the derived displays are recomputed or a device transfer runs.
+    // The store's batch states (ParameterStore::beginBatch), which only the store sets. Set while the derived displays
+    // are recomputed or a device transfer runs.
     bool UpdatingValues = false;
-    // Set while a file, the defaults or the device fill the controls: unit-type changes then neither ask nor convert.
+    // Set while a file, the defaults or the device fill the store: unit-type changes then neither ask nor convert.
     bool LoadingValues = false;
     // The unit type in force before its latest change (an index of FlowmeterConversionGroup, "Auto volume" at start).
     int ConfirmedConversion = 1;

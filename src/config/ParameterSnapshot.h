@@ -12,9 +12,9 @@ class ParameterSnapshot {
 public:
     explicit ParameterSnapshot(const ParameterStore& store);
 
-    // Puts every value back: the unit type, the other option groups, then the edits and pickers. Call it with
-    // LoadingValues set, as a load runs, so that a change of the unit type neither asks its question nor resets the
-    // units being put back.
+    // Puts every value back: the unit type, the other option groups, then the edits and pickers. Call it inside a load
+    // batch, as a load runs, so that a change of the unit type neither asks its question nor resets the units being
+    // put back.
     void restore(ParameterStore& store) const;
 
 private:

@@ -34,6 +34,36 @@ class ParameterStore {
 public:
     virtual ~ParameterStore() = default;
 
+    // A batch of changes. Update (a device transfer): changes neither refresh the displays nor mark the values as
+    // modified, and UpdateValues returns at once (TDarizState's UpdatingValues). Load (a file, the defaults, a
+    // configuration put back): a change of the unit type takes the new type without the unit-reset question
+    // (LoadingValues). Read (a device read): both.
+    enum class Batch { Update, Load, Read };
+
+    // An open batch; it ends when the scope does, or at end(). Ending clears the batch's states whatever opened them
+    // before, as each operation of the window always has.
+    class [[nodiscard]] BatchScope {
+    public:
+        ~BatchScope() { end(); }
+        BatchScope(const BatchScope&) = delete;
+        BatchScope& operator=(const BatchScope&) = delete;
+
+        void end();
+        // Ends the update part only: from here on changes refresh the displays again; a load part goes on.
+        void endUpdate();
+
+    private:
+        friend class ParameterStore;
+        BatchScope(ParameterStore& store, Batch batch);
+
+        ParameterStore& m_store;
+        bool m_update = false;
+        bool m_load = false;
+    };
+
+    // Only the store sets the batch states; callers open a batch and let its scope end it.
+    BatchScope beginBatch(Batch batch) { return BatchScope(*this, batch); }
+
     // Option groups: the selected 0-based index. A negative index selects the first item, a larger one the last.
     virtual int optionIndex(const QString& name) const = 0;
     virtual void setOptionIndex(const QString& name, int index) = 0;
@@ -65,4 +95,9 @@ public:
     // the values are saved, exported or written to the instrument, since the operator may have gone on from the
     // edit straight to another window, which runs no check.
     virtual void commitPendingEdit() = 0;
+
+protected:
+    // The batch states the store keeps (UpdatingValues and LoadingValues).
+    virtual void setUpdating(bool updating) = 0;
+    virtual void setLoading(bool loading) = 0;
 };

@@ -180,6 +180,14 @@ void ParameterValues::setDisplayText(const QString& name, const QString& text) {
     emit changed(name);
 }
 
+void ParameterValues::setUpdating(bool updating) {
+    m_state.UpdatingValues = updating;
+}
+
+void ParameterValues::setLoading(bool loading) {
+    m_state.LoadingValues = loading;
+}
+
 void ParameterValues::commitPendingEdit() {
     emit pendingEditCommitRequested();
 }
@@ -287,11 +295,8 @@ bool ParameterValues::FlowmeterConversionGroupExit() {
 void ParameterValues::UpdateValues() {
     if (m_state.UpdatingValues)
         return;
-    m_state.UpdatingValues = true;
-    struct ClearOnExit {
-        bool& flag;
-        ~ClearOnExit() { flag = false; }
-    } clear{m_state.UpdatingValues};
+    // Ended on every exit, so a failure inside cannot freeze the displays for the rest of the run.
+    const BatchScope refreshing = beginBatch(Batch::Update);
 
     for (const auto& [name, text] : ParameterRules::derivedDisplays(*this, QLocale().decimalPoint()))
         setDisplayText(name, text);

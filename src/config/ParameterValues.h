@@ -56,6 +56,10 @@ signals:
     // The values are about to leave the program: a view ends the operator's entry in progress now.
     void pendingEditCommitRequested();
 
+protected:
+    void setUpdating(bool updating) override;
+    void setLoading(bool loading) override;
+
 private:
     using Value = ParameterValue;
     struct UnitChoice {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceContext.h"
+#include "ParameterStore.h"
 #include "TransferReport.h"
 
 #include <QString>
@@ -93,9 +94,9 @@ private:
     // The identity check before every transfer: false (with the message shown) when another instrument or none
     // answered.
     bool sameInstrumentFor(const IdentityCheck& check);
-    // After a whole transfer: the runtime page, when the model has one, is shown and read; false when that read
-    // failed.
-    bool readRuntimeAtEnd();
+    // After a whole transfer: the runtime page, when the model has one, is shown and read, after the transfer's
+    // update batch ended so that the displays refresh; false when that read failed.
+    bool readRuntimeAtEnd(ParameterStore::BatchScope& transfer);
     void calibrate(const QString& calibrationEdit, const QString& tuneEdit, bool& calibrated);
 
     DeviceContext& m_context;

@@ -134,12 +134,10 @@ void DeviceOperations::DownloadButtonClick() {
     m_outcome = Outcome::Failed;
     TDarizState& state = m_context.state;
     TransferView& view = m_context.view;
-    state.UpdatingValues = true;
-    state.LoadingValues = true;
+    ParameterStore::BatchScope transfer = m_context.store.beginBatch(ParameterStore::Batch::Read);
     TransferReport report(TransferReport::Kind::Read, state, m_context.dialogs, m_reports);
     const auto earlyExit = [&] {
-        state.UpdatingValues = false;
-        state.LoadingValues = false;
+        transfer.end();
         view.setWindowEnabled(true);
     };
     const auto tell = [&](const QString& text, const QString& caption, DialogIcon icon) {
@@ -215,7 +213,7 @@ void DeviceOperations::DownloadButtonClick() {
     // read, so the values are partly another instrument's. The pages go back to what they held before the read, as
     // when the exchange is noticed before it, and the other instrument's runtime values are not read.
     const bool exchanged = serialOnOthersPage && static_cast<qint64>(*serialOnOthersPage) != state.DeviceMode;
-    outcome = outcome && !exchanged && readRuntimeAtEnd();
+    outcome = outcome && !exchanged && readRuntimeAtEnd(transfer);
 
     const QString notReadStatus =
         QStringLiteral(" Status: values were not read correctly from the device. Please re-read the values.");
@@ -226,7 +224,7 @@ void DeviceOperations::DownloadButtonClick() {
         view.setStatusText(1, notReadStatus);
         RuntimeReadout::showCheckFailure(m_context, RuntimeReadout::Instrument::Different,
                                          static_cast<quint32>(*serialOnOthersPage), kCaption);
-        state.UpdatingValues = false;
+        transfer.endUpdate();
         m_context.store.UpdateValues();
         view.setActivePage(home);
     } else if (outcome) {
@@ -245,12 +243,11 @@ void DeviceOperations::DownloadButtonClick() {
     } else {
         view.setStatusText(1, notReadStatus);
         tell(QStringLiteral("Error during communication. Please retry the operation."), kCaption, DialogIcon::Error);
-        state.UpdatingValues = false;
+        transfer.endUpdate();
         m_context.store.UpdateValues();
         view.setActivePage(home);
     }
-    state.UpdatingValues = false;
-    state.LoadingValues = false;
+    transfer.end();
     state.ReportHeaderWritten = false;
     m_lastReportPath = report.written() ? report.path() : QString();
     view.resetPageHighlights();

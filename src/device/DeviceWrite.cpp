@@ -302,10 +302,10 @@ void DeviceOperations::UploadButtonClick() {
     TDarizState& state = m_context.state;
     TransferView& view = m_context.view;
     OperatorDialogs& dialogs = m_context.dialogs;
-    state.UpdatingValues = true;
+    ParameterStore::BatchScope transfer = m_context.store.beginBatch(ParameterStore::Batch::Update);
     TransferReport report(TransferReport::Kind::Write, state, dialogs, m_reports);
     const auto earlyExit = [&] {
-        state.UpdatingValues = false;
+        transfer.end();
         view.setWindowEnabled(true);
     };
     const auto error = [&](const QString& text) {
@@ -339,7 +339,7 @@ void DeviceOperations::UploadButtonClick() {
         view.setStatusText(1, QStringLiteral(" Status: writing values to the device..."));
         view.setPageHighlighted(view.activePage(), false);
         WriteRun run(m_context, report, m_reports.now);
-        const bool outcome = run.writeAll() && readRuntimeAtEnd() && !run.tableFailed();
+        const bool outcome = run.writeAll() && readRuntimeAtEnd(transfer) && !run.tableFailed();
         const QString notWrittenStatus =
             QStringLiteral(" Status: values were not written correctly to the device. Please re-write the values.");
         if (outcome && report.passedOver() == 0) {
@@ -368,12 +368,12 @@ void DeviceOperations::UploadButtonClick() {
             } else {
                 error(QStringLiteral("Error during communication. Please retry the operation."));
             }
-            state.UpdatingValues = false;
+            transfer.endUpdate();
             m_context.store.UpdateValues();
         }
     }
 
-    state.UpdatingValues = false;
+    transfer.end();
     state.ReportHeaderWritten = false;
     m_lastReportPath = report.written() ? report.path() : QString();
     const QString runtime = QStringLiteral("RuntimeSheet");

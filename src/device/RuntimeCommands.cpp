@@ -32,13 +32,13 @@ bool DeviceOperations::sameInstrumentFor(const IdentityCheck& check) {
     return false;
 }
 
-bool DeviceOperations::readRuntimeAtEnd() {
+bool DeviceOperations::readRuntimeAtEnd(ParameterStore::BatchScope& transfer) {
     const QString runtime = QStringLiteral("RuntimeSheet");
     if (!m_context.view.isPageShown(runtime))
         return true;
     m_context.view.setActivePage(runtime);
     m_context.view.setPageHighlighted(runtime, true);
-    m_context.state.UpdatingValues = false;
+    transfer.endUpdate();
     m_context.store.UpdateValues();
     return RuntimeReadout::ReadRuntimeValues(m_context);
 }

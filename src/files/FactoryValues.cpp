@@ -28,7 +28,6 @@ void ParameterFiles::SetFactoryValues() {
             break;
         }
     }
-    m_state.UpdatingValues = false;
 }
 
 ParameterFileRead ParameterFiles::loadDefault(const QString& name) {
@@ -36,9 +35,8 @@ ParameterFileRead ParameterFiles::loadDefault(const QString& name) {
     if (!QFileInfo::exists(path)) {
         // Set as during a load, so the conversion mode goes to its factory value without the unit-reset question: a
         // declined change would otherwise be written into the new default file and come back on every selection.
-        m_state.LoadingValues = true;
+        const ParameterStore::BatchScope loading = m_store.beginBatch(ParameterStore::Batch::Load);
         SetFactoryValues();
-        m_state.LoadingValues = false;
         // When the file cannot be created the read below refuses, and the pages keep the factory values.
         WriteParameterFile(path, name, QStringLiteral("="), true);
     }

@@ -61,18 +61,6 @@ QString defaultFileValue(const QString& control) {
     return values.value(control);
 }
 
-// Sets a flag for the lifetime of the object and clears it on every way out.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~FlagScope() { m_flag = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& m_flag;
-};
-
 // Reads the values of a file's keys as the controls take them, and records each key that does not go in as the
 // file holds it: a key files of the configuration carry that this one lacks, a value that is no number, a number
 // outside what the pages accept.
@@ -194,7 +182,7 @@ ParameterFileRead ParameterFiles::ReadParameterFile(const QString& path, const Q
 
     std::optional<QString> badTime;
     {
-        const FlagScope loading(m_state.LoadingValues);
+        const ParameterStore::BatchScope loading = m_store.beginBatch(ParameterStore::Batch::Load);
         SetFactoryValues();
         // Each unit is checked against the unit type as it goes in, and the file holds its type after the units:
         // the type goes in first, so the units are judged by the type they were saved under.

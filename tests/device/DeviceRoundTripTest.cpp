@@ -32,16 +32,17 @@ TEST(DeviceRoundTripTest, AReadAfterAWriteReturnsTheValuesWritten) {
         // Every value differs from the instrument's factory values; the bus settings are followed too.
         // The R412 models in "Hand": the K-factors of the Total and Flow Rate pages are written, the flowmeter's not.
         const bool hand = QString::fromLatin1(model).startsWith(QStringLiteral("R412"));
-        bench.state.LoadingValues = true;
-        bench.store->setOptionIndex(QStringLiteral("FlowmeterConversionGroup"), hand ? 0 : 1);
-        for (const ParameterDef& def : ParameterCatalogue::parameters()) {
-            if (def.writeBytes == 0 || def.kind != ParameterKind::OptionGroup ||
-                def.name.startsWith(QStringLiteral("Communic")) ||
-                def.name == QStringLiteral("FlowmeterConversionGroup"))
-                continue;
-            bench.store->setOptionIndex(def.name, (bench.store->optionIndex(def.name) + 1) % def.items.size());
+        {
+            const ParameterStore::BatchScope loading = bench.store->beginBatch(ParameterStore::Batch::Load);
+            bench.store->setOptionIndex(QStringLiteral("FlowmeterConversionGroup"), hand ? 0 : 1);
+            for (const ParameterDef& def : ParameterCatalogue::parameters()) {
+                if (def.writeBytes == 0 || def.kind != ParameterKind::OptionGroup ||
+                    def.name.startsWith(QStringLiteral("Communic")) ||
+                    def.name == QStringLiteral("FlowmeterConversionGroup"))
+                    continue;
+                bench.store->setOptionIndex(def.name, (bench.store->optionIndex(def.name) + 1) % def.items.size());
+            }
         }
-        bench.state.LoadingValues = false;
         const struct {
             const char* control;
             const char* text;

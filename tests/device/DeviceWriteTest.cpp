@@ -115,9 +115,10 @@ TEST(DeviceWriteTest, EveryModelIsWrittenInTheRegisterOrder) {
         SCOPED_TRACE(std::string(c.model) + (c.hand ? " Hand" : " Auto volume"));
         DeviceTestBench bench({.model = QString::fromLatin1(c.model)});
         connectAndRead(bench, QString::fromLatin1(c.model));
-        bench.state.LoadingValues = true;
-        bench.store->setOptionIndex(QStringLiteral("FlowmeterConversionGroup"), c.hand ? 0 : 1);
-        bench.state.LoadingValues = false;
+        {
+            const ParameterStore::BatchScope loading = bench.store->beginBatch(ParameterStore::Batch::Load);
+            bench.store->setOptionIndex(QStringLiteral("FlowmeterConversionGroup"), c.hand ? 0 : 1);
+        }
         bench.store->setText(QStringLiteral("TotalKFactorEdit"), QStringLiteral("1000000"));
         bench.store->setText(QStringLiteral("FlowmeterKFactorEdit"), QStringLiteral("2500"));
         confirmAndWrite(bench);

@@ -57,9 +57,8 @@ private:
 
     // Unit-type changes made as a file load makes them: without the question.
     void loadConversionWithoutRefresh(int mode) {
-        m_state->LoadingValues = true;
+        const ParameterStore::BatchScope loading = m_store->beginBatch(ParameterStore::Batch::Load);
         m_store->setOptionIndex(QStringLiteral("FlowmeterConversionGroup"), mode);
-        m_state->LoadingValues = false;
     }
     void loadConversion(int mode) {
         loadConversionWithoutRefresh(mode);
@@ -521,11 +520,12 @@ private slots:
 
     void updatingValuesSuppressesStatusAndRefresh() {
         m_store->UpdateValues();
-        m_state->UpdatingValues = true;
-        apply({QStringLiteral("TotalKFactorEdit=77")});
-        QVERIFY(m_status->isEmpty());
-        QCOMPARE(label(QStringLiteral("TotalKFactorValueLabel")), QStringLiteral("1"));
-        m_state->UpdatingValues = false;
+        {
+            const ParameterStore::BatchScope transfer = m_store->beginBatch(ParameterStore::Batch::Update);
+            apply({QStringLiteral("TotalKFactorEdit=77")});
+            QVERIFY(m_status->isEmpty());
+            QCOMPARE(label(QStringLiteral("TotalKFactorValueLabel")), QStringLiteral("1"));
+        }
         m_store->UpdateValues();
         QCOMPARE(label(QStringLiteral("TotalKFactorValueLabel")), QStringLiteral("77"));
         QVERIFY(!m_state->UpdatingValues);

@@ -81,7 +81,7 @@ void DefaultFilesTest::firstSelectionCreatesTheFileFromFactoryValues() {
 void DefaultFilesTest::createdFileTakesTheFactoryModeWithoutAQuestion() {
     FilesTestBench bench;
     bench.select(QStringLiteral("R410-A"));
-    applyChangedConfiguration(*bench.values, bench.state.LoadingValues);
+    applyChangedConfiguration(*bench.values);
     QCOMPARE(bench.values->optionIndex(QStringLiteral("FlowmeterConversionGroup")), 0);
 
     QVERIFY(bench.files->LoadDefaultFile(bench.state.DefaultConfigName));
@@ -309,7 +309,7 @@ void DefaultFilesTest::factoryConfigAsksBeforeLeavingAnotherConversionMode() {
     QFETCH(int, mode);
     FilesTestBench bench;
     bench.select(QStringLiteral("R410-A"));
-    applyChangedConfiguration(*bench.values, bench.state.LoadingValues);
+    applyChangedConfiguration(*bench.values);
     bench.dialogs.expectMessage(FilesTestBench::conversionQuestion(), DialogButton(answer));
 
     bench.files->FactoryConfigButtonClick();

@@ -58,7 +58,7 @@ void GoldenFileTest::writesTheExactBytes() {
     bench.select(QStringLiteral("R412-A-LP"), 10203, 12345);
     bench.state.CompanyName = company;
     bench.state.DeviceLocation = location;
-    applyChangedConfiguration(*bench.values, bench.state.LoadingValues);
+    applyChangedConfiguration(*bench.values);
 
     const QString path = bench.path(golden);
     QVERIFY(bench.files->WriteParameterFile(path, bench.state.DefaultConfigName, separator, false));
@@ -68,7 +68,7 @@ void GoldenFileTest::writesTheExactBytes() {
 void GoldenFileTest::createdDefaultFileHoldsTheFactoryValues() {
     FilesTestBench bench;
     bench.select(QStringLiteral("R410-A"));
-    applyChangedConfiguration(*bench.values, bench.state.LoadingValues);
+    applyChangedConfiguration(*bench.values);
 
     QVERIFY(bench.files->LoadDefaultFile(bench.state.DefaultConfigName));
     const QString created = QDir(bench.programFolder).filePath(QStringLiteral("R410-A_000000_dft.ini"));

@@ -122,11 +122,10 @@ const QList<NamedValue>& changedConfiguration() {
     return values;
 }
 
-void applyChangedConfiguration(ParameterStore& store, bool& loadingValues) {
-    loadingValues = true;
+void applyChangedConfiguration(ParameterStore& store) {
+    const ParameterStore::BatchScope loading = store.beginBatch(ParameterStore::Batch::Load);
     for (const NamedValue& v : changedConfiguration())
         setPageValue(store, v.name, v.value);
-    loadingValues = false;
 }
 
 QString pagesDifferFromStore(const ParameterPages& pages) {

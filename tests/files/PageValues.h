@@ -23,7 +23,7 @@ struct NamedValue {
 // so the volume units chosen stay as they are), for an R412-A-LP.
 const QList<NamedValue>& changedConfiguration();
 // Puts changedConfiguration into the pages as a load would, without the conversion question.
-void applyChangedConfiguration(ParameterStore& store, bool& loadingValues);
+void applyChangedConfiguration(ParameterStore& store);
 
 class ParameterPages;
 // Where the pages show something other than their store holds, one line each: a control's value or enabled state, a

@@ -83,7 +83,7 @@ private slots:
 void ParameterFileTest::savedConfigurationLoadsBackUnchanged() {
     FilesTestBench bench;
     bench.select(kOfflineR412LP);
-    applyChangedConfiguration(*bench.values, bench.state.LoadingValues);
+    applyChangedConfiguration(*bench.values);
     const QMap<QString, QString> saved = fileValues(*bench.values);
     for (const NamedValue& v : changedConfiguration())
         QCOMPARE(saved.value(v.name), v.value);
@@ -125,13 +125,14 @@ void ParameterFileTest::everyConversionModeReadsBackItsUnits() {
     QFETCH(int, flowmeterUnit);
     FilesTestBench saving;
     saving.select(kOfflineR412LP);
-    applyChangedConfiguration(*saving.values, saving.state.LoadingValues);
-    saving.state.LoadingValues = true;
-    saving.values->setOptionIndex(QStringLiteral("FlowmeterConversionGroup"), mode);
-    saving.values->setOptionIndex(QStringLiteral("TotalUnitGroup"), totalUnit);
-    saving.values->setOptionIndex(QStringLiteral("FlowrateUnitGroup"), flowrateUnit);
-    saving.values->setOptionIndex(QStringLiteral("FlowmeterUnitGroup"), flowmeterUnit);
-    saving.state.LoadingValues = false;
+    applyChangedConfiguration(*saving.values);
+    {
+        const ParameterStore::BatchScope loading = saving.values->beginBatch(ParameterStore::Batch::Load);
+        saving.values->setOptionIndex(QStringLiteral("FlowmeterConversionGroup"), mode);
+        saving.values->setOptionIndex(QStringLiteral("TotalUnitGroup"), totalUnit);
+        saving.values->setOptionIndex(QStringLiteral("FlowrateUnitGroup"), flowrateUnit);
+        saving.values->setOptionIndex(QStringLiteral("FlowmeterUnitGroup"), flowmeterUnit);
+    }
     saving.values->UpdateValues();
     const QMap<QString, QString> saved = fileValues(*saving.values);
     QCOMPARE(saved.value(QStringLiteral("TotalUnitGroup")), QString::number(totalUnit));

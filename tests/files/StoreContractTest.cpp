@@ -176,19 +176,21 @@ void StoreContractTest::aSnapshotPutsTheConfigurationBackAfterAnother() {
     const QMap<QString, QString> expected = snapshot(store);
     const ParameterSnapshot before(store);
 
-    bench.state.LoadingValues = true;
-    bench.files->SetFactoryValues();
-    store.setOptionIndex(QStringLiteral("CommunicProtocolGroup"), 1);
-    store.setEnabled(QStringLiteral("pickTime"), false);
-    store.setText(QStringLiteral("CalTuneMinEdit"), QString());
-    bench.state.LoadingValues = false;
+    {
+        const ParameterStore::BatchScope loading = store.beginBatch(ParameterStore::Batch::Load);
+        bench.files->SetFactoryValues();
+        store.setOptionIndex(QStringLiteral("CommunicProtocolGroup"), 1);
+        store.setEnabled(QStringLiteral("pickTime"), false);
+        store.setText(QStringLiteral("CalTuneMinEdit"), QString());
+    }
     store.UpdateValues();
     QVERIFY(snapshot(store) != expected);
     CHECK_PAGES(bench);
 
-    bench.state.LoadingValues = true;
-    before.restore(store);
-    bench.state.LoadingValues = false;
+    {
+        const ParameterStore::BatchScope loading = store.beginBatch(ParameterStore::Batch::Load);
+        before.restore(store);
+    }
     store.UpdateValues();
     QCOMPARE(snapshot(store), expected);
     CHECK_PAGES(bench);
@@ -198,7 +200,7 @@ void StoreContractTest::aSnapshotPutsTheConfigurationBackAfterAnother() {
 void StoreContractTest::factoryConfigurationOfEveryModel() {
     for (const ModelInfo& model : ModelCatalogue::models()) {
         FilesTestBench bench;
-        applyChangedConfiguration(*bench.values, bench.state.LoadingValues);
+        applyChangedConfiguration(*bench.values);
         bench.select(model.text, 0, 0);
         // From "Hand" back to the factory's "Auto volume": the operator is asked before the units are reset.
         bench.dialogs.expectMessage(FilesTestBench::conversionQuestion(), DialogButton::Yes);
@@ -219,7 +221,7 @@ void StoreContractTest::refusedDefaultFileAtTheFirstSelection() {
     QCOMPARE(bench.files->files().loadDefault(bench.state.DefaultConfigName), ParameterFileRead::Refused);
     CHECK_PAGES(bench);
 
-    applyChangedConfiguration(*bench.values, bench.state.LoadingValues);
+    applyChangedConfiguration(*bench.values);
     QVERIFY(bench.files->SaveDefaultFile(bench.state.DefaultConfigName));
     bench.dialogs.expectMessage(FilesTestBench::conversionQuestion(), DialogButton::Yes);
     bench.files->SetFactoryValues();
@@ -295,9 +297,10 @@ void StoreContractTest::unitTypeQuestion() {
     QFETCH(bool, yes);
     FilesTestBench bench;
     ParameterValues& store = *bench.values;
-    bench.state.LoadingValues = true;
-    store.setOptionIndex(QStringLiteral("FlowmeterConversionGroup"), ParameterRules::kHandConversion);
-    bench.state.LoadingValues = false;
+    {
+        const ParameterStore::BatchScope loading = store.beginBatch(ParameterStore::Batch::Load);
+        store.setOptionIndex(QStringLiteral("FlowmeterConversionGroup"), ParameterRules::kHandConversion);
+    }
     store.setOptionIndex(QStringLiteral("TotalUnitGroup"), 7);
     store.setOptionIndex(QStringLiteral("FlowrateUnitGroup"), 16);
     CHECK_PAGES(bench);
