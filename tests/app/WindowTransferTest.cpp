@@ -200,9 +200,9 @@ void WindowTransferTest::theClockWriteCarriesTheTimeInThePicker() {
 void WindowTransferTest::thePortSetupFollowsTheInstrumentsNewSpeedAndAddress() {
     startInstrument();
     std::unique_ptr<TDarizForm> form = connectAndRead();
-    ParameterPages& pages = form->parameterPages();
-    pages.setOptionIndex(QStringLiteral("CommunicSpeedGroup"), 5);
-    pages.setText(QStringLiteral("CommunicAddressEdit"), QStringLiteral("7"));
+    ParameterValues& values = form->parameterPages().store();
+    values.setOptionIndex(QStringLiteral("CommunicSpeedGroup"), 5);
+    values.setText(QStringLiteral("CommunicAddressEdit"), QStringLiteral("7"));
 
     m_dialogs.expectMessage(kConfirmWrite, DialogButton::Yes);
     m_dialogs.expectMessage(kWrittenCorrectly, DialogButton::Ok);
@@ -228,9 +228,9 @@ void WindowTransferTest::lockedSettingsKeepTheLineButFollowTheAddress() {
     form->ConnectButton->click();
     TModConfigForm* portSetup = form->Modbus1->ModConfigForm();
     portSetup->LockCheckBox->setChecked(true);
-    ParameterPages& pages = form->parameterPages();
+    ParameterValues& values = form->parameterPages().store();
 
-    pages.setText(QStringLiteral("CommunicAddressEdit"), QStringLiteral("7"));
+    values.setText(QStringLiteral("CommunicAddressEdit"), QStringLiteral("7"));
     m_dialogs.expectMessage(kConfirmWrite, DialogButton::Yes);
     m_dialogs.expectMessage(kWrittenCorrectly, DialogButton::Ok);
     form->UploadButton->click();
@@ -238,7 +238,7 @@ void WindowTransferTest::lockedSettingsKeepTheLineButFollowTheAddress() {
     QCOMPARE(form->Modbus1->GetBusAddress(), 7);
     QCOMPARE(portSetup->BusAddressEdit->text(), QStringLiteral("7"));
 
-    pages.setOptionIndex(QStringLiteral("CommunicSpeedGroup"), 5);
+    values.setOptionIndex(QStringLiteral("CommunicSpeedGroup"), 5);
     m_dialogs.expectMessage(kConfirmWrite, DialogButton::Yes);
     m_dialogs.expectMessage(itemPrompt(QStringLiteral("write"), QStringLiteral("Modbus - Bus Address"),
                                        QStringLiteral("Response Timed Out")),
