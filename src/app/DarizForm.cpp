@@ -2,10 +2,8 @@
 
 #include "BusMonitorForm.h"
 #include "ConfigurationFiles.h"
-#include "DeviceContext.h"
-#include "DeviceOperations.h"
+#include "DeviceSession.h"
 #include "ImageList.h"
-#include "LinkFollow.h"
 #include "LogWindowOpening.h"
 #include "LogdataForm.h"
 #include "Logo.h"
@@ -142,30 +140,31 @@ TDarizForm::TDarizForm(OperatorDialogs& dialogs, FormEnvironment environment, QW
     connect(SaveDefaultButton, &QPushButton::clicked, m_files.get(), &ConfigurationFiles::SaveDefaultButtonClick);
 
     m_transferView = std::make_unique<WindowTransferView>(*this);
-    m_follow = std::make_unique<LinkFollow>(Modbus1->linkSettings());
-    m_deviceContext =
-        std::make_unique<DeviceContext>(DeviceContext{.bus = *Modbus1->ModThread(),
-                                                      .busAddress = [this] { return Modbus1->GetBusAddress(); },
-                                                      .state = *this,
-                                                      .store = *m_parameterValues,
-                                                      .dialogs = m_dialogs,
-                                                      .view = *m_transferView,
-                                                      .follow = *m_follow});
     ReportEnvironment reports = environment.reports.value_or(ReportEnvironment::standard({}));
     reports.versionText = [this] {
         return VersionText;
     };
-    m_device = std::make_unique<DeviceOperations>(*m_deviceContext, std::move(reports));
-    m_device->setOnIdle([this] {
+    m_device = std::make_unique<DeviceSession>(DeviceSession::Surroundings{.bus = *Modbus1->ModThread(),
+                                                                           .linkSettings = Modbus1->linkSettings(),
+                                                                           .state = *this,
+                                                                           .store = *m_parameterValues,
+                                                                           .dialogs = m_dialogs,
+                                                                           .view = *m_transferView,
+                                                                           .busAddress =
+                                                                               [this] {
+                                                                                   return Modbus1->GetBusAddress();
+                                                                               }},
+                                               std::move(reports));
+    m_device->operations.setOnIdle([this] {
         if (m_closeDeferred)
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     });
     connect(ConnectButton, &QPushButton::clicked, this, &TDarizForm::ConnectButtonClick);
-    connect(DownloadButton, &QPushButton::clicked, this, [this] { m_device->DownloadButtonClick(); });
-    connect(RefeshButton, &QPushButton::clicked, this, [this] { m_device->RefeshButtonClick(); });
-    connect(ClearTotalButton, &QPushButton::clicked, this, [this] { m_device->ClearTotalButtonClick(); });
-    connect(UploadButton, &QPushButton::clicked, this, [this] { m_device->UploadButtonClick(); });
-    connect(RestartButton, &QPushButton::clicked, this, [this] { m_device->RestartButtonClick(); });
+    connect(DownloadButton, &QPushButton::clicked, this, [this] { m_device->operations.DownloadButtonClick(); });
+    connect(RefeshButton, &QPushButton::clicked, this, [this] { m_device->operations.RefeshButtonClick(); });
+    connect(ClearTotalButton, &QPushButton::clicked, this, [this] { m_device->operations.ClearTotalButtonClick(); });
+    connect(UploadButton, &QPushButton::clicked, this, [this] { m_device->operations.UploadButtonClick(); });
+    connect(RestartButton, &QPushButton::clicked, this, [this] { m_device->operations.RestartButtonClick(); });
     // The clock and calibration buttons live on the parameter pages.
     const std::pair<const char*, void (DeviceOperations::*)()> pageButtons[] = {
         {"btnUpdateTime", &DeviceOperations::btnUpdateTimeClick},
@@ -176,12 +175,16 @@ TDarizForm::TDarizForm(OperatorDialogs& dialogs, FormEnvironment environment, QW
     for (const auto& pageButton : pageButtons) {
         auto* button = PageControl1->findChild<QPushButton*>(QString::fromLatin1(pageButton.first));
         const auto handler = pageButton.second;
-        connect(button, &QPushButton::clicked, this, [this, handler] { (m_device.get()->*handler)(); });
+        connect(button, &QPushButton::clicked, this, [this, handler] { (m_device->operations.*handler)(); });
     }
     connect(LogdataButton, &QPushButton::clicked, this, &TDarizForm::LogdataButtonClick);
 }
 
 TDarizForm::~TDarizForm() = default;
+
+DeviceOperations& TDarizForm::deviceOperations() const {
+    return m_device->operations;
+}
 
 void TDarizForm::buildTopPanel(QVBoxLayout* layout) {
     GroupBox1 = new QGroupBox(this);
@@ -521,13 +524,13 @@ void TDarizForm::ConnectButtonClick() {
         m_connectWaiting = true;
         return;
     }
-    m_device->ConnectButtonClick();
+    m_device->operations.ConnectButtonClick();
 }
 
 void TDarizForm::LogdataButtonClick() {
-    if (!mayOpenLogWindow(*m_deviceContext))
+    if (!mayOpenLogWindow(m_device->context))
         return;
-    auto logWindow = std::make_unique<TLogdataForm>(*m_deviceContext, *Modbus1, this);
+    auto logWindow = std::make_unique<TLogdataForm>(m_device->context, *Modbus1, this);
     m_logWindow = logWindow.get();
     // It belongs to this disabled window, yet it is the one the operator works in.
     logWindow->setEnabled(true);
@@ -549,7 +552,7 @@ void TDarizForm::LogdataButtonClick() {
 
 void TDarizForm::closeEvent(QCloseEvent* event) {
     // The running operation uses the link, the pages and this window: they must outlive it.
-    if (m_device->busy() || m_logWindow) {
+    if (m_device->operations.busy() || m_logWindow) {
         m_closeDeferred = true;
         setStatusPanelText(1, QStringLiteral(" Status: closing when the current operation has ended..."));
         event->ignore();

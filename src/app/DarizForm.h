@@ -14,9 +14,8 @@
 
 class ConfigurationFiles;
 class DeviceOperations;
-class LinkFollow;
+class DeviceSession;
 class WindowTransferView;
-struct DeviceContext;
 class OperatorDialogs;
 class ParameterPages;
 class ParameterValues;
@@ -106,7 +105,7 @@ public:
     // Configuration files, default and factory configurations, save and export.
     ConfigurationFiles& configurationFiles() const { return *m_files; }
     // Connect, read, refresh and clear total on the instrument.
-    DeviceOperations& deviceOperations() const { return *m_device; }
+    DeviceOperations& deviceOperations() const;
 
     // Controls, named as their objectName.
     QGroupBox* GroupBox1 = nullptr;
@@ -157,9 +156,8 @@ private:
     ParameterPages* m_parameterPages = nullptr;
     std::unique_ptr<ConfigurationFiles> m_files;
     std::unique_ptr<WindowTransferView> m_transferView;
-    std::unique_ptr<LinkFollow> m_follow;
-    std::unique_ptr<DeviceContext> m_deviceContext;
-    std::unique_ptr<DeviceOperations> m_device;
+    // The device operations on the link, the pages' store and the window's view.
+    std::unique_ptr<DeviceSession> m_device;
     // The operator closed the window while a device operation was running: it closes when the operation has ended.
     bool m_closeDeferred = false;
     // The data-log window while it is open; it uses the link and this window's state, so this window outlives it.

@@ -9,33 +9,7 @@ namespace {
 constexpr int kInstrumentRtu = 1;
 constexpr int kInstrumentAscii = 2;
 
-// The in-process instrument is always on its own line, so what a write tells the link to follow is only recorded, by
-// a LinkFollow that stands locked and has no link; the tries go to the bus.
-class InProcessFollow : public FollowInstrument {
-public:
-    InProcessFollow(LinkFollow& recorder, sim::InProcessBus& bus) : m_recorder(recorder), m_bus(bus) {}
-
-    void SetSpeed(int index) override { m_recorder.SetSpeed(index); }
-    void SetProtocol(bool rtu) override { m_recorder.SetProtocol(rtu); }
-    void SetDataBits(int code) override { m_recorder.SetDataBits(code); }
-    void SetParity(int code) override { m_recorder.SetParity(code); }
-    void SetBusAddress(int address) override { m_recorder.SetBusAddress(address); }
-    void SetTries(int tries) override { m_bus.tries = tries; }
-    int GetTries() const override { return m_bus.tries; }
-
-private:
-    LinkFollow& m_recorder;
-    sim::InProcessBus& m_bus;
-};
-
-} // namespace
-
-std::ostream& operator<<(std::ostream& out, const Request& request) {
-    return out << "fn " << request.function << " reg " << request.reg << " count " << request.count << " addr "
-               << request.address;
-}
-
-DeviceTestBench::DeviceTestBench(Options options) {
+sim::SimulatorConfig simulatorConfig(DeviceTestBench::Options& options) {
     sim::SimulatorConfig config;
     config.instrument.model = *sim::SimModel::parse(options.model);
     config.instrument.serial = options.serial;
@@ -46,12 +20,44 @@ DeviceTestBench::DeviceTestBench(Options options) {
     config.server = options.server;
     if (options.logLists)
         config.instrument.logLists = std::move(*options.logLists);
-    linkSettings.setBusAddress(options.address);
     config.faults = std::move(options.faults);
     config.restartMs = options.restartMs;
-    if (options.wire) {
-        simulator = std::make_unique<StartedSimulator>(config);
-        link = std::make_unique<TModThread>(dialogs, SerialPortResolver({{1, simulator->portPath()}}));
+    return config;
+}
+
+// Reports and default files in the bench's folder, the clock at 2015-08-12 14:25:30.
+HeadlessSession<>::Environment sessionEnvironment(const QTemporaryDir& dir, const QString& reportFolder) {
+    const auto now = [] {
+        return QDateTime(QDate(2015, 8, 12), QTime(14, 25, 30));
+    };
+    const auto versionText = [] {
+        return QStringLiteral("Version: 1.0 (build: 0.1)");
+    };
+    return {.files = {.defaults = DefaultFileLocation(dir.filePath(QStringLiteral("program")),
+                                                      dir.filePath(QStringLiteral("user"))),
+                      .versionText = versionText,
+                      .now = now},
+            .reports = {.folder = reportFolder,
+                        .fallbackFolder = dir.filePath(QStringLiteral("fallback")),
+                        .versionText = versionText,
+                        .now = now}};
+}
+
+} // namespace
+
+std::ostream& operator<<(std::ostream& out, const Request& request) {
+    return out << "fn " << request.function << " reg " << request.reg << " count " << request.count << " addr "
+               << request.address;
+}
+
+DeviceTestBench::DeviceTestBench(Options options)
+    : simulator(options.wire ? std::make_unique<StartedSimulator>(simulatorConfig(options)) : nullptr),
+      link(simulator ? std::make_unique<TModThread>(dialogs, SerialPortResolver({{1, simulator->portPath()}}))
+                     : nullptr),
+      instrument(simulator ? nullptr : std::make_unique<sim::InProcessBus>(simulatorConfig(options))),
+      session(bus(), linkSettings, dialogs, sessionEnvironment(dir, reportFolder())) {
+    linkSettings.setBusAddress(options.address);
+    if (link) {
         link->Protocol = options.ascii ? ModbusProtocolAscii : ModbusProtocolRtu;
         link->Tries = 1;
         if (!link->OpenPort(1, options.linkSpeedIndex.value_or(options.speedIndex), 0, 0, 0) ||
@@ -60,49 +66,17 @@ DeviceTestBench::DeviceTestBench(Options options) {
         linkSettings.setLine(LinkBinding::lineOf(*link));
         binding = std::make_unique<LinkBinding>(linkSettings, link.get());
     } else {
-        instrument = std::make_unique<sim::InProcessBus>(config);
         instrument->setJournalCallback([this](const sim::JournalEntry& entry) { m_entries.push_back(entry); });
-        instrument->tries = 1;
         instrument->responseTimeOutMs = options.responseTimeOutMs;
-        inProcessFollow = std::make_unique<InProcessFollow>(follow, *instrument);
+        linkSettings.setTries(1);
+        instrument->tries = linkSettings.line().tries;
+        QObject::connect(&linkSettings, &LinkSettings::changed, [this](LinkSettings::Fields fields) {
+            if (fields.testFlag(LinkSettings::Field::Tries))
+                instrument->tries = linkSettings.line().tries;
+        });
     }
-
-    store = std::make_unique<ParameterValues>(state, dialogs);
-    files = std::make_unique<ParameterFiles>(
-        state, *store, dialogs,
-        ParameterFiles::Environment{.defaults = DefaultFileLocation(dir.filePath(QStringLiteral("program")),
-                                                                    dir.filePath(QStringLiteral("user"))),
-                                    .versionText = [] { return QStringLiteral("Version: 1.0 (build: 0.1)"); },
-                                    .now =
-                                        [] {
-                                            return QDateTime(QDate(2015, 8, 12), QTime(14, 25, 30));
-                                        }});
     QDir().mkpath(dir.filePath(QStringLiteral("program")));
-    view = std::make_unique<HeadlessTransferView>(state, *files);
-    context = std::make_unique<DeviceContext>(
-        DeviceContext{.bus = bus(),
-                      .busAddress = [this] { return static_cast<std::uint8_t>(linkSettings.busAddress()); },
-                      .state = state,
-                      .store = *store,
-                      .dialogs = dialogs,
-                      .view = *view,
-                      .follow = inProcessFollow ? *inProcessFollow : static_cast<FollowInstrument&>(follow)});
-    operations = std::make_unique<DeviceOperations>(
-        *context, ReportEnvironment{.folder = reportFolder(),
-                                    .fallbackFolder = dir.filePath(QStringLiteral("fallback")),
-                                    .versionText = [] { return QStringLiteral("Version: 1.0 (build: 0.1)"); },
-                                    .now =
-                                        [] {
-                                            return QDateTime(QDate(2015, 8, 12), QTime(14, 25, 30));
-                                        }});
     QDir().mkpath(reportFolder());
-}
-
-DeviceTestBench::~DeviceTestBench() {
-    operations.reset();
-    binding.reset();
-    link.reset();
-    simulator.reset();
 }
 
 RegisterBus& DeviceTestBench::bus() {

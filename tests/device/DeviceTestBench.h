@@ -1,16 +1,10 @@
 #pragma once
 
-#include "DarizState.h"
-#include "DeviceContext.h"
-#include "DeviceOperations.h"
-#include "HeadlessTransferView.h"
+#include "DeviceSession.h"
 #include "LinkBinding.h"
-#include "LinkFollow.h"
 #include "LinkSettings.h"
 #include "ModThread.h"
 #include "OperatorQuestions.h"
-#include "ParameterFiles.h"
-#include "ParameterValues.h"
 #include "ScriptedOperatorDialogs.h"
 #include "SimInProcessBus.h"
 #include "StartedSimulator.h"
@@ -66,7 +60,6 @@ public:
 
     explicit DeviceTestBench(Options options);
     DeviceTestBench() : DeviceTestBench(Options{}) {}
-    ~DeviceTestBench();
 
     // The requests answered or refused by the instrument so far, and a fresh start for the next operation.
     std::vector<Request> requests();
@@ -89,23 +82,25 @@ public:
     QTemporaryDir dir;
     // With `wire`: the instrument on its pseudo-terminal and the link to it.
     std::unique_ptr<StartedSimulator> simulator;
-    TDarizState state;
     ScriptedOperatorDialogs dialogs;
     std::unique_ptr<TModThread> link;
     // Without: the instrument as a register bus.
     std::unique_ptr<sim::InProcessBus> instrument;
-    std::unique_ptr<ParameterValues> store;
-    std::unique_ptr<ParameterFiles> files;
-    std::unique_ptr<HeadlessTransferView> view;
     // The link's settings, bound to the link once it is open (with `wire`); the bus address the operations send to
-    // is theirs. In-process there is no link: the instrument's bus is always on the instrument's line, and follows the
-    // tries the operations set.
+    // is theirs. In-process there is no link: the instrument's bus is always on the instrument's line, and takes the
+    // tries from the settings.
     LinkSettings linkSettings;
     std::unique_ptr<LinkBinding> binding;
-    LinkFollow follow{linkSettings};
-    std::unique_ptr<FollowInstrument> inProcessFollow;
-    std::unique_ptr<DeviceContext> context;
-    std::unique_ptr<DeviceOperations> operations;
+    // The device code as duzozar-cli composes it, with the recording view.
+    HeadlessSession<> session;
+    // The session's parts under the names the tests use.
+    TDarizState& state = session.state;
+    ParameterValues* const store = &session.store;
+    ParameterFiles* const files = &session.files;
+    HeadlessTransferView* const view = &session.view;
+    LinkFollow& follow = session.follow;
+    DeviceContext* const context = &session.context;
+    DeviceOperations* const operations = &session.operations;
 
 private:
     // The in-process instrument's journal, kept on the test's own thread.

@@ -20,18 +20,10 @@ bool CliTransferView::SelectModel(const QString& modelText, int firmwareVersion)
 
 CliSession::CliSession(TModThread& link, LinkSettings& linkSettings, ConsoleDialogs& dialogs, CliOutput& output,
                        CliEnvironment environment)
-    : link(link), linkSettings(linkSettings), dialogs(dialogs), output(output), environment(std::move(environment)),
-      store(state, dialogs), files(state, store, dialogs, this->environment.files), view(state, files, output),
-      binding(linkSettings, &link),
-      follow(linkSettings), context{.bus = link,
-                                    .busAddress =
-                                        [this] { return static_cast<std::uint8_t>(this->linkSettings.busAddress()); },
-                                    .state = state,
-                                    .store = store,
-                                    .dialogs = dialogs,
-                                    .view = view,
-                                    .follow = follow},
-      operations(context, this->environment.reports) {}
+    : HeadlessSession(link, linkSettings, dialogs, {.files = environment.files, .reports = environment.reports},
+                      output),
+      link(link), linkSettings(linkSettings), dialogs(dialogs), output(output), environment(std::move(environment)),
+      binding(linkSettings, &link) {}
 
 QString CliSession::serialText() const {
     return ValueTexts::serialNumber(static_cast<std::uint32_t>(state.DeviceMode));

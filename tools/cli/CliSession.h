@@ -1,14 +1,10 @@
 #pragma once
 
 #include "ConsoleDialogs.h"
-#include "DarizState.h"
-#include "DeviceContext.h"
-#include "DeviceOperations.h"
+#include "DeviceSession.h"
 #include "HeadlessTransferView.h"
 #include "LinkBinding.h"
-#include "LinkFollow.h"
 #include "ParameterFiles.h"
-#include "ParameterValues.h"
 #include "TransferReport.h"
 
 #include <QDateTime>
@@ -45,10 +41,10 @@ struct CliEnvironment {
     };
 };
 
-// The window's device code without a window, on an open link: the configuration store, the file formats on it, the
-// operations, a view that shows progress, and the link's settings, to which the link is bound and which follow the
-// instrument's bus settings during a write.
-class CliSession {
+// The window's device code without a window, on an open link (DeviceSession's headless composition, with the
+// command's view), and the link's settings, to which the link is bound and which follow the instrument's bus settings
+// during a write.
+class CliSession : public HeadlessSession<CliTransferView> {
 public:
     CliSession(TModThread& link, LinkSettings& linkSettings, ConsoleDialogs& dialogs, CliOutput& output,
                CliEnvironment environment);
@@ -65,12 +61,5 @@ public:
     CliOutput& output;
     // As given: the dry run's write takes its report settings from it.
     const CliEnvironment environment;
-    TDarizState state;
-    ParameterValues store;
-    ParameterFiles files;
-    CliTransferView view;
     LinkBinding binding;
-    LinkFollow follow;
-    DeviceContext context;
-    DeviceOperations operations;
 };
