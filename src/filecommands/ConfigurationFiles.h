@@ -10,6 +10,7 @@
 
 class ParameterPages;
 class QWidget;
+struct SaveExportChoice;
 struct TDarizState;
 
 // The file commands of the main window: load, save, export, the default and factory configurations, and the
@@ -57,12 +58,13 @@ public:
     void closeSaveExportDialogs();
     // The save command: asks for the file in SaveDialog1 and writes it with the separator of its default extension.
     void SaveConfigButtonClick();
+    // The save/export dialog's choice: sets SaveDialog1 and, for an export, the company name and device location that
+    // this and later files carry; then saves.
+    void saveAs(const SaveExportChoice& choice);
 
-    // The settings of the open and save dialogs; the save/export dialog sets SaveDialog1's choice.
+    // The settings of the open and save dialogs; the save/export dialog's choice sets SaveDialog1's.
     FileDialogRequest OpenDialog1{};
     FileDialogRequest SaveDialog1{};
-
-    TDarizState& state() { return m_state; }
 
 private:
     ParameterFileRead loadDefault(const QString& name);

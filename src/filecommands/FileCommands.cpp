@@ -169,7 +169,8 @@ void ConfigurationFiles::SaveDefaultButtonClick() {
 }
 
 void ConfigurationFiles::SaveConfigButtonNewClick() {
-    auto* form = new TSaveExportForm(m_window, *this);
+    auto* form = new TSaveExportForm(m_window);
+    connect(form, &TSaveExportForm::chosen, this, &ConfigurationFiles::saveAs);
     form->show();
     QCoreApplication::processEvents();
 }
@@ -177,6 +178,17 @@ void ConfigurationFiles::SaveConfigButtonNewClick() {
 void ConfigurationFiles::closeSaveExportDialogs() {
     for (TSaveExportForm* form : m_window->findChildren<TSaveExportForm*>())
         form->close();
+}
+
+void ConfigurationFiles::saveAs(const SaveExportChoice& choice) {
+    SaveDialog1.defaultExtension = choice.extension;
+    SaveDialog1.initialName = QStringLiteral("*.") + choice.extension;
+    SaveDialog1.filter = choice.filter;
+    if (choice.exporting) {
+        m_state.CompanyName = choice.companyName;
+        m_state.DeviceLocation = choice.deviceLocation;
+    }
+    SaveConfigButtonClick();
 }
 
 void ConfigurationFiles::SaveConfigButtonClick() {

@@ -1,7 +1,5 @@
 #include "SaveExportForm.h"
 
-#include "ConfigurationFiles.h"
-#include "DarizState.h"
 #include "NumberInput.h"
 
 #include <QGridLayout>
@@ -13,12 +11,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// What each choice puts into the save dialog.
-struct SaveChoice {
-    QString extension{};
-    QString filter{};
-};
 
 QLabel* underlinedLabel(const QString& text, QWidget* parent, const char* name) {
     auto* label = new QLabel(text, parent);
@@ -37,10 +29,9 @@ QRadioButton* radio(const QString& text, QWidget* parent, const char* name) {
 
 } // namespace
 
-TSaveExportForm::TSaveExportForm(QWidget* owner, ConfigurationFiles& files)
+TSaveExportForm::TSaveExportForm(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint),
-      m_files(files), m_companyName(files.state().CompanyName), m_deviceLocation(files.state().DeviceLocation) {
+                         Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("SaveExportForm"));
     setWindowTitle(QStringLiteral("Save or export configuration"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -117,24 +108,26 @@ void TSaveExportForm::rbExportTXTClick() {
     choiceClick();
 }
 
-void TSaveExportForm::Button1Click() {
-    SaveChoice choice{.extension = QStringLiteral("qcf"),
-                      .filter = QStringLiteral("Rurodar Configuration (*.qcf)|*.qcf|Any file (*.*)|*.*")};
+SaveExportChoice TSaveExportForm::choice() const {
     if (rbExportTXT->isChecked())
-        choice = SaveChoice{.extension = QStringLiteral("txt"),
-                            .filter = QStringLiteral("Text files (*.txt)|*.txt|Any file (*.*)|*.*")};
-    else if (rbExportCSV->isChecked())
-        choice = SaveChoice{.extension = QStringLiteral("csv"),
-                            .filter = QStringLiteral("Comma separated (*.csv)|*.csv|Any file (*.*)|*.*")};
-    m_files.SaveDialog1.defaultExtension = choice.extension;
-    m_files.SaveDialog1.initialName = QStringLiteral("*.") + choice.extension;
-    m_files.SaveDialog1.filter = choice.filter;
-    if (!rbSaveQCF->isChecked()) {
-        m_companyName = tfCompany->text();
-        m_deviceLocation = tfLocation->text();
-    }
+        return SaveExportChoice{.extension = QStringLiteral("txt"),
+                                .filter = QStringLiteral("Text files (*.txt)|*.txt|Any file (*.*)|*.*"),
+                                .exporting = true,
+                                .companyName = tfCompany->text(),
+                                .deviceLocation = tfLocation->text()};
+    if (rbExportCSV->isChecked())
+        return SaveExportChoice{.extension = QStringLiteral("csv"),
+                                .filter = QStringLiteral("Comma separated (*.csv)|*.csv|Any file (*.*)|*.*"),
+                                .exporting = true,
+                                .companyName = tfCompany->text(),
+                                .deviceLocation = tfLocation->text()};
+    return SaveExportChoice{.extension = QStringLiteral("qcf"),
+                            .filter = QStringLiteral("Rurodar Configuration (*.qcf)|*.qcf|Any file (*.*)|*.*")};
+}
+
+void TSaveExportForm::Button1Click() {
     // Hidden before the file dialog opens, as the choice is made; freed once the save is done.
     hide();
-    m_files.SaveConfigButtonClick();
+    emit chosen(choice());
     close();
 }

@@ -1,29 +1,42 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
-class ConfigurationFiles;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
+// What the operator chose in the save/export dialog: the save dialog's default extension (qcf, txt or csv) and
+// filter, and for the two exports the company name and device location they carry.
+struct SaveExportChoice {
+    QString extension{};
+    QString filter{};
+    bool exporting = false;
+    QString companyName{};
+    QString deviceLocation{};
+};
+
 // "Save or export configuration": the choice between a configuration file and a tab- or semicolon-separated export,
-// with the company name and device location that exports carry. Not modal; it is freed when it closes.
+// with the company name and device location that exports carry. It knows nothing of what is saved: "Save
+// configuration" hands the choice out with chosen(). Not modal; it is freed when it closes.
 class TSaveExportForm : public QDialog {
     Q_OBJECT
 
 public:
-    // owner is the main window (the dialog is centred on it); files holds the save dialog settings, the save command
-    // and the main window's CompanyName and DeviceLocation, which the exports set.
-    TSaveExportForm(QWidget* owner, ConfigurationFiles& files);
+    // owner is the main window: the dialog is centred on it.
+    explicit TSaveExportForm(QWidget* owner);
+
+    // The choice as the controls show it now.
+    SaveExportChoice choice() const;
 
     // Enables the company and location edits for the two export choices.
     void rbSaveQCFClick();
     void rbExportCSVClick();
     void rbExportTXTClick();
-    // Applies the choice to the save dialog, copies company and location for exports, saves, and closes.
+    // Hides the dialog, hands out the choice with chosen(), and closes once the receiver is done.
     void Button1Click();
 
     QGroupBox* gbSaveConfig = nullptr;
@@ -39,10 +52,9 @@ public:
     QLineEdit* tfLocation = nullptr;
     QPushButton* Button1 = nullptr;
 
+signals:
+    void chosen(const SaveExportChoice& choice);
+
 private:
     void choiceClick();
-
-    ConfigurationFiles& m_files;
-    QString& m_companyName;
-    QString& m_deviceLocation;
 };

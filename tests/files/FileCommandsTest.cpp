@@ -90,6 +90,7 @@ private slots:
     void saveChoicesSetTheDialogAndTheSeparator_data();
     void saveChoicesSetTheDialogAndTheSeparator();
     void choiceEnablesCompanyAndLocation();
+    void dialogAloneHandsOutTheChoice();
     void cancelledSaveWritesNothing();
     void exportedCompanyStaysForLaterFiles();
     void failedSaveKeepsTheOldFileAndSaysWhy();
@@ -281,6 +282,27 @@ void FileCommandsTest::choiceEnablesCompanyAndLocation() {
     QVERIFY(!second->rbExportPrint->isChecked());
     QVERIFY(second->rbExportCSV->isChecked());
     QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
+}
+
+// The dialog with nothing behind it: "Save configuration" hands out what the controls show, and a configuration file
+// takes no company or location from edits filled in while an export was chosen.
+void FileCommandsTest::dialogAloneHandsOutTheChoice() {
+    QPointer<TSaveExportForm> form = new TSaveExportForm(nullptr);
+    QList<SaveExportChoice> choices;
+    connect(form, &TSaveExportForm::chosen, this, [&choices](const SaveExportChoice& choice) { choices << choice; });
+    form->show();
+    form->rbExportCSV->click();
+    form->tfCompany->setText(QStringLiteral("Acme"));
+    form->tfLocation->setText(QStringLiteral("Pump house 3"));
+    form->rbSaveQCF->click();
+    form->Button1->click();
+
+    QCOMPARE(choices.size(), 1);
+    QCOMPARE(choices[0].extension, QStringLiteral("qcf"));
+    QCOMPARE(choices[0].filter, QStringLiteral("Rurodar Configuration (*.qcf)|*.qcf|Any file (*.*)|*.*"));
+    QVERIFY(!choices[0].exporting);
+    QVERIFY(choices[0].companyName.isEmpty() && choices[0].deviceLocation.isEmpty());
+    QVERIFY(freed(form));
 }
 
 void FileCommandsTest::cancelledSaveWritesNothing() {
