@@ -13,8 +13,8 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 packages=(
-    # build
-    g++ cmake ninja-build make pkg-config clang-format
+    # build; mold links the test programs several times faster than GNU ld
+    g++ cmake ninja-build make pkg-config clang-format mold
     # libraries
     qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev libgmock-dev googletest
     # running the program under a real or virtual display (xvfb-run needs xauth), screenshots
