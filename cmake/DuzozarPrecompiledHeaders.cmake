@@ -1,0 +1,101 @@
+# Precompiled headers: the Qt, standard-library and test-framework headers that most sources include are compiled
+# once per build instead of once per source. There are three sets, each precompiled by a small target of its own and
+# reused by every target of its kind, chosen by the libraries the target reaches: GoogleTest, Qt Widgets or Qt Core.
+# Qt Test is in none: its headers test macros that it defines differently in every folder. Reuse is sound because
+# every target compiles with the same flags (project_options); a set that does not fit is an error (-Winvalid-pch
+# with -Werror), never a silently slower build. On by default with GCC and no compiler launcher: the test command's
+# build. The clang builds (sanitizers and fuzzing, scripts/deep-checks.sh) keep compiling every header in every
+# source, and so does a build through ccache, which caches nothing compiled against a precompiled header unless its
+# sloppiness allows pch_defines and time_macros, and which spares more than the headers when it hits.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+    set(pch_default ON)
+else()
+    set(pch_default OFF)
+endif()
+option(DUZOZAR_PCH "Precompile the common Qt, standard-library and test headers (GCC)" ${pch_default})
+
+set(DUZOZAR_PCH_CORE
+    <algorithm> <chrono> <cstdint> <functional> <memory> <mutex> <optional> <vector>
+    <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QObject>
+    <QRegularExpression> <QString> <QStringList> <QTimer>)
+set(DUZOZAR_PCH_WIDGETS ${DUZOZAR_PCH_CORE}
+    <QApplication> <QComboBox> <QGridLayout> <QGroupBox> <QLabel> <QLineEdit> <QPushButton> <QRadioButton>
+    <QTabWidget> <QVBoxLayout> <QWidget>)
+
+# duzozar_reached_libraries(<target> <out-var>): every target the target links, directly or through others.
+function(duzozar_reached_libraries target out)
+    set(pending)
+    foreach(property IN ITEMS LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+        get_target_property(links ${target} ${property})
+        if(links)
+            list(APPEND pending ${links})
+        endif()
+    endforeach()
+    set(seen)
+    while(pending)
+        list(POP_FRONT pending current)
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" current "${current}")
+        if(current IN_LIST seen OR NOT TARGET ${current})
+            continue()
+        endif()
+        list(APPEND seen ${current})
+        get_target_property(aliased ${current} ALIASED_TARGET)
+        if(aliased)
+            list(APPEND pending ${aliased})
+        endif()
+        get_target_property(links ${current} INTERFACE_LINK_LIBRARIES)
+        if(links)
+            list(APPEND pending ${links})
+        endif()
+    endwhile()
+    set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# duzozar_targets_in(<folder> <out-var>): the targets defined in the folder and below it.
+function(duzozar_targets_in folder out)
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    foreach(subfolder IN LISTS subfolders)
+        duzozar_targets_in(${subfolder} more)
+        list(APPEND targets ${more})
+    endforeach()
+    set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(duzozar_pch_set name)
+    add_library(${name} OBJECT ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/PrecompiledHeaders.cpp)
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+    target_link_libraries(${name} PRIVATE project_options ${ARGN})
+endfunction()
+
+# duzozar_precompile_headers(): gives every library and program of the tree its set. Call it once every folder is in.
+function(duzozar_precompile_headers)
+    if(NOT DUZOZAR_PCH)
+        return()
+    endif()
+    duzozar_pch_set(pch_core Qt6::Core)
+    target_precompile_headers(pch_core PRIVATE ${DUZOZAR_PCH_CORE})
+    duzozar_pch_set(pch_widgets Qt6::Widgets)
+    target_precompile_headers(pch_widgets PRIVATE ${DUZOZAR_PCH_WIDGETS})
+    duzozar_pch_set(pch_gtest Qt6::Core GTest::gtest GTest::gmock)
+    target_precompile_headers(pch_gtest PRIVATE ${DUZOZAR_PCH_CORE} <QTemporaryDir> <gmock/gmock.h> <gtest/gtest.h>)
+
+    duzozar_targets_in(${PROJECT_SOURCE_DIR} targets)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$")
+            continue()
+        endif()
+        duzozar_reached_libraries(${target} reached)
+        if("GTest::gtest" IN_LIST reached)
+            set(chosen pch_gtest)
+        elseif("Qt6::Widgets" IN_LIST reached)
+            set(chosen pch_widgets)
+        elseif("Qt6::Core" IN_LIST reached)
+            set(chosen pch_core)
+        else()
+            continue()
+        endif()
+        target_precompile_headers(${target} REUSE_FROM ${chosen})
+    endforeach()
+endfunction()

@@ -1,0 +1,1 @@
+// The source the precompiled header sets are compiled with (cmake/DuzozarPrecompiledHeaders.cmake); it holds nothing.
