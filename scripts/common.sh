@@ -8,9 +8,12 @@ step() {
     echo "== $1: $((SECONDS - started)) s"
 }
 
-# configure FOLDER [CMAKE-ARGUMENTS...]: a build folder with warnings as errors, as in CI.
+# configure FOLDER [CMAKE-ARGUMENTS...]: a build folder with warnings as errors, as in CI. Optimised as the package
+# is, without debug information: nothing in the suite reads it, and it makes the build a good deal slower (the
+# package strips it anyway). A folder for the debugger is configured by hand, with RelWithDebInfo.
 configure() {
-    cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUZOZAR_WERROR=ON "${@:2}"
+    cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+        -DDUZOZAR_WERROR=ON "${@:2}"
 }
 
 # run_tests FOLDER [CTEST-ARGUMENTS...]: the folder's tests with no display.

@@ -8,8 +8,9 @@ cd "$(dirname "$0")/.."
 source scripts/common.sh
 root=$PWD
 
+# With debug information: ThreadSanitizer's reports name the lines of both accesses.
 tsan_build() {
-    configure build-tsan -DDUZOZAR_SANITIZE=thread
+    configure build-tsan -DDUZOZAR_SANITIZE=thread -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cmake --build build-tsan --target thread_tests
 }
 
