@@ -49,6 +49,20 @@ struct LinkFrame {
     bool dataHidden = false;
 };
 
+// What became of a link's attempts, counted by outcome.
+struct LinkAttemptTally {
+    int attempts = 0;
+    int answered = 0;
+    int timeOuts = 0;
+    int checksumErrors = 0;
+    int framingErrors = 0;
+    // Well-formed replies from another bus address than the one asked, and the latest such address.
+    int otherAddressReplies = 0;
+    int otherAddress = -1;
+    // Other well-formed replies that did not answer the request (wrong function, count or length).
+    int wrongReplies = 0;
+};
+
 // Watches the frames of the link's transactions, for a bus monitor. The link calls it on the UI thread, in the order
 // the frames passed, and only while one is set, so a link nobody watches does no work for it.
 class LinkFrameObserver {

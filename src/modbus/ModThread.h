@@ -82,6 +82,8 @@ public:
     bool SetRtuTimeOut(std::uint32_t ms);
     // "9600,N,8,1" for the stored codes.
     QString GetSettingsText() const;
+    // The baud rate of a baud index (0..8), 9600 for any other.
+    static int baudRate(int baudIndex);
 
     // Inner steps, public for the port setup dialog and for tests. Abort ends a running transaction with
     // LastResult 4 (lrAborted) and result 2.
@@ -110,6 +112,8 @@ public:
     LinkStateCode linkState() const { return static_cast<LinkStateCode>(m_linkState.load()); }
     PortRunStateCode portRunState() const { return static_cast<PortRunStateCode>(m_portRunState.load()); }
     int portNumber() const { return m_portNumber; }
+    // The device of the port's COM number, empty when the number maps to none.
+    QString devicePath() const { return m_resolver.devicePath(m_portNumber); }
     // Why the last OpenPort could not open its device, as an errno value (ENODEV: the COM number maps to no device);
     // 0 after a successful open. OpenPort itself stays silent; the command-line probe tells the technician.
     int openError() const { return m_openError; }
@@ -146,6 +150,11 @@ public:
     std::atomic<std::int8_t> LastResult{lrNone};
     std::atomic<std::uint32_t> ExceptionCode{0};
 
+    // What became of the attempts since the tally was last cleared, for the diagnosis of an instrument that does
+    // not answer. Kept whether or not a frame observer watches.
+    LinkAttemptTally attemptTally() const { return m_tally; }
+    void clearAttemptTally() { m_tally = {}; }
+
 private:
     void SetState(LinkStateCode state);
     bool setStateIf(LinkStateCode expected, LinkStateCode state);
@@ -165,6 +174,7 @@ private:
     void reportAttemptEnd(std::uint8_t protocol, int slave, int function, LinkFrameResult result);
     // reply: the raw reply; validation: what ValidateResponse said of it, after which the buffer holds its decoded
     // bytes (decodedLength of them).
+    void tallyReply(LinkFrameResult result, LastResultCode check, int slave);
     void reportReply(std::uint8_t protocol, const QByteArray& reply, int validation, int decodedLength,
                      LastResultCode check, std::uint32_t exceptionCode);
     void setLineCode(int& field, int code);
@@ -253,6 +263,7 @@ private:
     // The registers of the running transaction, for the frames reported.
     int m_frameFirstRegister = -1;
     int m_frameRegisterCount = 0;
+    LinkAttemptTally m_tally{};
 
     SerialTimeouts m_timeouts{};
     SerialTimeouts m_savedTimeouts{};

@@ -25,8 +25,33 @@ LinkFrameResult replyResult(int validation, LastResultCode check) {
 
 } // namespace
 
+void TModThread::tallyReply(LinkFrameResult result, LastResultCode check, int slave) {
+    switch (result) {
+    case LinkFrameResult::Ok:
+    case LinkFrameResult::Exception:
+        ++m_tally.answered;
+        break;
+    case LinkFrameResult::ChecksumError:
+        ++m_tally.checksumErrors;
+        break;
+    case LinkFrameResult::FramingError:
+        ++m_tally.framingErrors;
+        break;
+    default:
+        if (check == lrWrongAddress) {
+            ++m_tally.otherAddressReplies;
+            m_tally.otherAddress = slave;
+        } else {
+            ++m_tally.wrongReplies;
+        }
+        break;
+    }
+}
+
 void TModThread::reportRequest(std::uint8_t protocol, int slave, int function, const std::uint8_t* frame, int length,
                                bool sent) {
+    if (sent)
+        ++m_tally.attempts;
     if (!m_frameObserver)
         return;
     m_frameObserver->frameSeen(LinkFrame{.time = QDateTime::currentMSecsSinceEpoch(),
@@ -42,6 +67,8 @@ void TModThread::reportRequest(std::uint8_t protocol, int slave, int function, c
 }
 
 void TModThread::reportAttemptEnd(std::uint8_t protocol, int slave, int function, LinkFrameResult result) {
+    if (result == LinkFrameResult::TimeOut)
+        ++m_tally.timeOuts;
     if (!m_frameObserver)
         return;
     m_frameObserver->frameSeen(LinkFrame{.time = QDateTime::currentMSecsSinceEpoch(),
@@ -58,11 +85,12 @@ void TModThread::reportAttemptEnd(std::uint8_t protocol, int slave, int function
 
 void TModThread::reportReply(std::uint8_t protocol, const QByteArray& reply, int validation, int decodedLength,
                              LastResultCode check, std::uint32_t exceptionCode) {
-    if (!m_frameObserver)
-        return;
     // The reply's own address and function, where its bytes could be read at all.
     const bool readable = (validation == 0 || validation == ChecksumMismatch) && decodedLength >= 2;
     const LinkFrameResult result = replyResult(validation, check);
+    tallyReply(result, check, readable ? m_receiveBuffer[0] : -1);
+    if (!m_frameObserver)
+        return;
     m_frameObserver->frameSeen(LinkFrame{.time = QDateTime::currentMSecsSinceEpoch(),
                                          .request = false,
                                          .attempt = m_attemptCounter,

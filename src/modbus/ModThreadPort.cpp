@@ -199,6 +199,10 @@ void TModThread::ComputeTimings(int baudIndex, int dataBits, int parity, int sto
                          : std::chrono::nanoseconds((7LL * bits * 1000000000LL + 2LL * baud - 1) / (2LL * baud));
 }
 
+int TModThread::baudRate(int baudIndex) {
+    return baudIndex >= 0 && baudIndex < BaudIndexCount ? BaudRates[baudIndex] : BaudRates[3];
+}
+
 bool TModThread::ApplyTimeouts() {
     m_timeouts.writeTotalMultiplier = 0;
     m_timeouts.writeTotalConstant = 0;

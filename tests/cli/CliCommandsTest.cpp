@@ -360,13 +360,13 @@ TEST(CliScan, FindsTheInstrumentAtAddress7And19200AmongSilentAddresses) {
     const CliResult plain = cli.run(scan);
     EXPECT_EQ(plain.exitCode, 0) << plain.errors.toStdString();
     EXPECT_EQ(plain.output.toStdString(), "RTU 19200 address 7: 0001234 R412-A-LP 03:01:05\n");
-    // The instrument does not hear frames at 9600; at 19200 it saw every address asked once, the scan going on
-    // past the one that answered.
+    // The instrument does not hear frames at 9600; at 19200 it saw every address probed once, the one that answered
+    // asked again by the identification, and the scan going on past it.
     QList<int> asked;
     for (const Request& r : cli.requests())
         if (r.reg == 165)
             asked << r.address;
-    EXPECT_EQ(asked, QList<int>({5, 6, 7, 8}));
+    EXPECT_EQ(asked, QList<int>({5, 6, 7, 7, 8}));
 
     const CliResult json = cli.run(scan + QStringList{QStringLiteral("--json")});
     EXPECT_EQ(json.exitCode, 0);

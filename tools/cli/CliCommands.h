@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QStringList>
+#include <chrono>
 
 class CliOutput;
 class CliSession;
@@ -50,5 +51,7 @@ QJsonObject identity(const CliSession& session);
 void printResult(CliSession& session, const CliOptions& options, const QJsonObject& result, const QStringList& order);
 // Prints the transfer report of the latest read or write, when it has one.
 void printReport(CliSession& session);
+// "35 s", "2 min 5 s", rounded up.
+QString durationText(std::chrono::milliseconds duration);
 
 } // namespace CliSteps

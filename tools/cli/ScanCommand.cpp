@@ -1,4 +1,6 @@
-// scan: every bus address of a range, at each speed and framing asked for, identified as "Connect device" does.
+// scan: every bus address of a range, at each speed and framing asked for; what answers is identified as "Connect
+// device" does.
+#include "BusScan.h"
 #include "CliCommands.h"
 #include "CliExitCodes.h"
 #include "CliOptions.h"
@@ -11,38 +13,84 @@
 
 #include <QJsonArray>
 
+namespace {
+
+QString framingText(bool rtu) {
+    return rtu ? QStringLiteral("RTU") : QStringLiteral("ASCII");
+}
+
+} // namespace
+
+QString CliSteps::durationText(std::chrono::milliseconds duration) {
+    const auto seconds = static_cast<long long>((duration.count() + 999) / 1000);
+    if (seconds < 60)
+        return QStringLiteral("%1 s").arg(seconds);
+    return QStringLiteral("%1 min %2 s").arg(seconds / 60).arg(seconds % 60);
+}
+
 int runScan(CliSession& session, const CliOptions& options) {
-    const QList<int> speeds =
-        options.scanBaudIndexes.isEmpty() ? QList<int>{session.link.baudIndex()} : options.scanBaudIndexes;
-    const QList<bool> framings =
-        options.scanRtu.isEmpty() ? QList<bool>{session.link.Protocol == ModbusProtocolRtu} : options.scanRtu;
+    BusScanPlan plan{.baudIndexes = options.scanBaudIndexes.isEmpty() ? QList<int>{session.link.baudIndex()}
+                                                                      : options.scanBaudIndexes,
+                     .rtu = options.scanRtu.isEmpty() ? QList<bool>{session.link.Protocol == ModbusProtocolRtu}
+                                                      : options.scanRtu,
+                     .firstAddress = options.firstAddress,
+                     .lastAddress = options.lastAddress,
+                     // A configured link's tries and time-out are for an instrument known to be there: the scan's own
+                     // are short, unless the command line asks for others.
+                     .tries = options.link.tries.value_or(1),
+                     .timeOutMs = options.link.timeoutMs.value_or(0)};
+    QStringList speeds;
+    for (const int speed : plan.baudIndexes)
+        speeds << PortSettings::speedTexts().value(speed);
+    QStringList framings;
+    for (const bool rtu : plan.rtu)
+        framings << framingText(rtu);
+    BusScan scan(session.link, plan);
+    const BusScanStep first = scan.step(0);
+    session.output.message(
+        QStringLiteral("scanning addresses %1-%2 at %3 baud, %4: %5 probes, %6 %7 ms each, about %8")
+            .arg(plan.firstAddress)
+            .arg(plan.lastAddress)
+            .arg(speeds.join(QStringLiteral(", ")), framings.join(QStringLiteral(", ")))
+            .arg(scan.stepCount())
+            .arg(plan.tries == 1 ? QStringLiteral("one try of") : QStringLiteral("%1 tries of").arg(plan.tries))
+            .arg(plan.timeOutMs > 0 || plan.baudIndexes.size() * plan.rtu.size() == 1
+                     ? QString::number(scan.timeOutMs(first))
+                     : QStringLiteral("%1..").arg(scan.timeOutMs(first)) +
+                           QString::number(scan.timeOutMs(scan.step(scan.stepCount() - 1))))
+            .arg(CliSteps::durationText(scan.estimate())));
     // Silent addresses are the common case: their "no device" messages would bury the instruments found.
     session.dialogs.setQuiet(true);
     QJsonArray found;
-    for (const bool rtu : framings) {
-        session.link.Protocol = rtu ? ModbusProtocolRtu : ModbusProtocolAscii;
-        const QString framing = rtu ? QStringLiteral("RTU") : QStringLiteral("ASCII");
-        for (const int speed : speeds) {
-            session.link.SetBaudIndex(speed);
-            const QString baud = PortSettings::speedTexts().value(speed);
-            for (int address = options.firstAddress; address <= options.lastAddress; ++address) {
-                session.output.progress(QStringLiteral("scanning %1 %2 address %3").arg(framing, baud).arg(address));
-                session.linkSettings.setBusAddress(address);
-                session.state.DeviceMode = -1;
-                session.operations.IdentifyDevice();
-                if (session.state.DeviceMode == -1)
-                    continue;
-                QJsonObject instrument = CliSteps::identity(session);
-                instrument.insert(QStringLiteral("baud"), baud.toInt());
-                instrument.insert(QStringLiteral("protocol"), framing);
-                found.append(instrument);
-                if (!options.json)
-                    session.output.print(QStringLiteral("%1 %2 address %3: %4 %5 %6")
-                                             .arg(framing, baud)
-                                             .arg(address)
-                                             .arg(session.serialText(), session.modelText(), session.versionText()));
-            }
-        }
+    for (int index = 0; index < scan.stepCount(); ++index) {
+        const BusScanStep step = scan.step(index);
+        const QString framing = framingText(step.rtu);
+        const QString baud = PortSettings::speedTexts().value(step.baudIndex);
+        session.output.progress(QStringLiteral("scanning %1 %2 address %3 (%4 of %5, %6 found, about %7 left)")
+                                    .arg(framing, baud)
+                                    .arg(step.address)
+                                    .arg(index + 1)
+                                    .arg(scan.stepCount())
+                                    .arg(found.size())
+                                    .arg(CliSteps::durationText(scan.estimate(index))));
+        if (!scan.probe(index))
+            continue;
+        // Something answered: identified with the link's own care, as "Connect device" would.
+        scan.restoreTimeOuts();
+        session.linkSettings.setBusAddress(step.address);
+        session.state.DeviceMode = -1;
+        session.operations.IdentifyDevice();
+        if (session.state.DeviceMode == -1)
+            continue;
+        QJsonObject instrument = CliSteps::identity(session);
+        instrument.insert(QStringLiteral("baud"), baud.toInt());
+        instrument.insert(QStringLiteral("protocol"), framing);
+        found.append(instrument);
+        if (!options.json)
+            session.output.print(QStringLiteral("%1 %2 address %3: %4 %5 %6")
+                                     .arg(framing, baud)
+                                     .arg(step.address)
+                                     .arg(session.serialText(), session.modelText(), session.versionText()));
     }
     session.dialogs.setQuiet(false);
     if (options.json)
