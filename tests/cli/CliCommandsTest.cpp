@@ -386,6 +386,66 @@ TEST(CliScan, FindsTheInstrumentAtAddress7And19200AmongSilentAddresses) {
     EXPECT_TRUE(nothing.errors.endsWith("duzozar-cli: no instrument answered\n")) << nothing.errors.toStdString();
 }
 
+// "no instrument answered" names the port, the line settings, the address, the tries and their time-out, hints at what
+// broken replies usually mean, and suggests the scan that would find the instrument.
+TEST(CliDiagnosis, NoAnswerSaysWhatWasTriedWhatCameBackAndWhatToDoNext) {
+    const struct {
+        const char* name;
+        const char* arguments;
+        std::vector<sim::FaultRule> faults;
+        const char* tried;
+        const char* hint;
+    } cases[] = {
+        {"wrong speed",
+         "identify --baud 9600",
+         {},
+         "9600,N,8,1 RTU, bus address 1, 1 try with a time-out of 200 ms each",
+         "no reply within the time-out: the instrument heard nothing it understood"},
+        {"wrong framing",
+         "identify --protocol ascii --tries 2",
+         {},
+         "38400,N,8,1 ASCII, bus address 1, 2 tries with a time-out of 200 ms each",
+         "no reply within the time-out: the instrument heard nothing it understood"},
+        {"address nobody has",
+         "identify --address 5",
+         {},
+         "38400,N,8,1 RTU, bus address 5, 1 try",
+         "no reply within the time-out"},
+        {"another address replies",
+         "identify --tries 2",
+         {{.kind = sim::FaultKind::WrongAddress, .reg = {}, .function = {}, .count = 0}},
+         "38400,N,8,1 RTU, bus address 1, 2 tries",
+         "2 replies from bus address 2 instead: the instrument may be set to address 2"},
+        {"bad checksums",
+         "identify",
+         {{.kind = sim::FaultKind::BadChecksum, .reg = {}, .function = {}, .count = 0}},
+         "38400,N,8,1 RTU, bus address 1, 1 try",
+         "1 reply with a bad checksum: often a wrong speed or parity"},
+        {"wrong counts",
+         "identify",
+         {{.kind = sim::FaultKind::WrongCount, .reg = {}, .function = {}, .count = 0}},
+         "38400,N,8,1 RTU, bus address 1, 1 try",
+         "1 reply not answering the request (function, count or length)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CliBench cli({.faults = c.faults});
+        const CliResult result = cli.run(words(QString::fromLatin1(c.arguments)));
+        EXPECT_EQ(result.exitCode, 2);
+        const QString errors = QString::fromLocal8Bit(result.errors);
+        const QString port = cli.simulator->portPath();
+        EXPECT_TRUE(errors.contains(QStringLiteral("duzozar-cli: no instrument answered at bus address ")))
+            << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("  tried: COM1 (%1), ").arg(port) + QLatin1String(c.tried)))
+            << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("\n  ") + QLatin1String(c.hint))) << errors.toStdString();
+        EXPECT_TRUE(errors.endsWith(QStringLiteral("\n  check the wiring and the instrument's Modbus settings, or find "
+                                                   "it with `duzozar-cli scan --port COM1 --bauds 9600,19200,38400 "
+                                                   "--protocols rtu,ascii`\n")))
+            << errors.toStdString();
+    }
+}
+
 TEST(CliInstrument, IdentifyRuntimeClearTotalAndRestart) {
     CliBench cli;
     const CliResult identify = cli.run(words(QStringLiteral("identify --json")));
@@ -444,7 +504,7 @@ TEST(CliInstrument, IdentifyRuntimeClearTotalAndRestart) {
     } failures[] = {
         {{.address = 9},
          "Connect Device: There was no device found.\n",
-         "duzozar-cli: no instrument answered at bus address 1\n"},
+         "duzozar-cli: no instrument answered at bus address 1\n  tried: "},
         {{.model = QStringLiteral("R410-B")},
          "Connect Device: A device with an invalid serialnumber was detected. Serialnumber: 0001234 Model: R410-B "
          "Version: 03:01:05 (not configuring it as R410-A)\n",
@@ -456,7 +516,8 @@ TEST(CliInstrument, IdentifyRuntimeClearTotalAndRestart) {
         EXPECT_EQ(failed.exitCode, 2);
         EXPECT_TRUE(failed.output.isEmpty());
         EXPECT_TRUE(failed.errors.startsWith(f.said)) << failed.errors.toStdString();
-        EXPECT_TRUE(failed.errors.endsWith(f.error)) << failed.errors.toStdString();
+        // The diagnosis that follows a silent instrument is CliDiagnosis's.
+        EXPECT_TRUE(failed.errors.contains(f.error)) << failed.errors.toStdString();
     }
 }
 

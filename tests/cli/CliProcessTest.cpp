@@ -168,6 +168,13 @@ TEST_F(CliProcess, AFailedJsonRunPrintsItsErrorAndExitCode) {
         {{QStringLiteral("identify"), QStringLiteral("--address"), QStringLiteral("9"), QStringLiteral("--timeout"),
           QStringLiteral("100")},
          {{QStringLiteral("error"), QStringLiteral("no instrument answered at bus address 9")},
+          {QStringLiteral("diagnosis"),
+           QJsonArray{QStringLiteral("tried: %1, 38400,N,8,1 RTU, bus address 9, 1 try with a time-out of 100 ms each")
+                          .arg(path(QStringLiteral("instrument"))),
+                      QStringLiteral("no reply within the time-out: the instrument heard nothing it understood"),
+                      QStringLiteral("check the wiring and the instrument's Modbus settings, or find it with "
+                                     "`duzozar-cli scan --port %1 --bauds 9600,19200,38400 --protocols rtu,ascii`")
+                          .arg(path(QStringLiteral("instrument")))}},
           {QStringLiteral("exitCode"), 2}}},
         {{QStringLiteral("read-config"), fifo},
          {{QStringLiteral("error"), QStringLiteral("cannot write %1: Not a regular file but a FIFO (named "

@@ -2,6 +2,7 @@
 
 #include "CliExitCodes.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <cstdio>
 #include <unistd.h>
@@ -49,6 +50,12 @@ void CliOutput::error(const QString& text) {
     m_errors << text;
 }
 
+void CliOutput::diagnosis(const QStringList& lines) {
+    for (const QString& line : lines)
+        message(QStringLiteral("  ") + line);
+    m_diagnosis << lines;
+}
+
 void CliOutput::warning(const QString& text) {
     endProgress();
     m_err(QStringLiteral("duzozar-cli: warning: %1\n").arg(text).toLocal8Bit());
@@ -71,6 +78,8 @@ int CliOutput::finish(int exitCode, const QString& error) {
                 reason = fallback;
         }
         result.insert(QStringLiteral("error"), reason);
+        if (!m_diagnosis.isEmpty())
+            result.insert(QStringLiteral("diagnosis"), QJsonArray::fromStringList(m_diagnosis));
         result.insert(QStringLiteral("exitCode"), exitCode);
     }
     write(QJsonDocument(result).toJson(QJsonDocument::Compact) + '\n');

@@ -26,6 +26,9 @@ public:
     void printJson(const QJsonObject& object);
     // "duzozar-cli: text" on standard error; the text is also the error of a failed --json run.
     void error(const QString& text);
+    // The lines that explain the latest error, indented under it on standard error; a failed --json run carries them
+    // as its "diagnosis" array.
+    void diagnosis(const QStringList& lines);
     // "duzozar-cli: warning: text" on standard error, for something the run works around.
     void warning(const QString& text);
     // A message line on standard error as it stands.
@@ -51,5 +54,6 @@ private:
     bool m_jsonResult = false;
     std::optional<QJsonObject> m_heldResult{};
     QStringList m_errors{};
+    QStringList m_diagnosis{};
     QString m_lastMessage{};
 };

@@ -4,6 +4,7 @@
 #include "DeviceSession.h"
 #include "HeadlessTransferView.h"
 #include "LinkBinding.h"
+#include "LinkDiagnosis.h"
 #include "ParameterFiles.h"
 #include "TransferReport.h"
 
@@ -57,6 +58,8 @@ public:
     TModThread& link;
     // The bus address the operations send to is the settings'.
     LinkSettings& linkSettings;
+    // How the port is named in a diagnosis; the link's COM number unless set.
+    DiagnosisPort port{};
     ConsoleDialogs& dialogs;
     CliOutput& output;
     // As given: the dry run's write takes its report settings from it.

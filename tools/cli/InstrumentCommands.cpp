@@ -5,6 +5,7 @@
 #include "CliOutput.h"
 #include "CliSession.h"
 #include "LinkSettings.h"
+#include "ModThread.h"
 
 #include <QJsonValue>
 
@@ -17,14 +18,18 @@ QString notReadingConfiguration() {
 int identify(CliSession& session, const QString& whatFollows) {
     // The command says what follows identification; the window would offer to read the configuration here.
     CliAnswers::identification(session.dialogs, whatFollows);
+    session.link.clearAttemptTally();
     if (session.operations.IdentifyDevice())
         return CliExit::Success;
-    if (session.state.DeviceMode != -1)
+    if (session.state.DeviceMode != -1) {
         session.output.error(
             QStringLiteral("the instrument %1 is an unknown model: %2").arg(session.serialText(), session.modelText()));
-    else
-        session.output.error(
-            QStringLiteral("no instrument answered at bus address %1").arg(session.linkSettings.busAddress()));
+        return CliExit::BusFailure;
+    }
+    const auto address = static_cast<std::uint8_t>(session.linkSettings.busAddress());
+    const NoAnswerDiagnosis diagnosis = diagnoseNoAnswer(session.link, address, session.port);
+    session.output.error(QStringLiteral("no instrument answered at bus address %1").arg(address));
+    session.output.diagnosis(diagnosis.lines());
     return CliExit::BusFailure;
 }
 

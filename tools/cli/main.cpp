@@ -73,5 +73,8 @@ int main(int argc, char** argv) {
     if (!command)
         return output.finish(runRegisterProbe(link, plan, options, output));
     CliSession session(link, linkSettings, dialogs, output, standardEnvironment(options, plan.settingsPath));
+    session.port = {.shownName = plan.shownName,
+                    .argument =
+                        options.link.port.isEmpty() ? QStringLiteral("COM%1").arg(plan.comNumber) : options.link.port};
     return output.finish(command(session, options));
 }
