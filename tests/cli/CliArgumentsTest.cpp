@@ -20,14 +20,16 @@ TEST_P(CliArguments, AreRefusedWithUsageAndCode1) {
     const CliRun run = runCli(words(GetParam().arguments));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.errors.contains(QString::fromLatin1(GetParam().complaint))) << run.errors.toStdString();
-    EXPECT_TRUE(run.errors.contains(QStringLiteral("duzozar-cli [options] command [FILE]")))
+    // The one line of the mistake and where to read on; the whole help would scroll it out of sight.
+    EXPECT_EQ(run.errors, QStringLiteral("duzozar-cli: %1\nsee duzozar-cli --help\n")
+                              .arg(run.errors.section(u'\n', 0, 0).mid(QStringLiteral("duzozar-cli: ").size())))
         << run.errors.toStdString();
     EXPECT_TRUE(run.output.isEmpty());
 }
 
 const char* const kNoCommand =
     "the first argument must be one of "
-    "read|write|identify|read-config|write-config|export|runtime|clear-total|restart|log|scan";
+    "read|write|identify|read-config|write-config|export|runtime|clear-total|restart|log|scan|ports";
 
 const BadArguments badArguments[] = {
     {"", kNoCommand},
@@ -48,10 +50,16 @@ const BadArguments badArguments[] = {
     {"read --port COM1 --register 2 --bytes 2 --parity mark", "--parity must be one of even|none|odd"},
     {"read --port COM1 --register 2 --bytes 2 --data-bits 6", "--data-bits must be one of"},
     {"read --port COM1 --register 2 --bytes 2 --stop-bits 3", "--stop-bits must be one of"},
-    {"read --port COM1 --register 2 --bytes 2 --address 0", "--address must be a number from 1 to 255"},
+    {"read --port COM1 --register 2 --bytes 2 --address 0", "--address must be a number from 1 to 247"},
+    {"identify --port COM1 --address 248", "--address must be a number from 1 to 247"},
     {"read --port COM1 --register 2 --bytes 2 --tries 0", "--tries must be a number from 1 to 10"},
     {"read --port COM1 --register 2 --bytes 2 --timeout", "Missing value after '--timeout'"},
-    {"read --port COM1 --register 2 --bytes 2 --verbose", "Unknown option 'verbose'"},
+    {"read --port COM1 --register 2 --bytes 2 --verbose", "Unknown option 'verbose'."},
+    {"identify --port COM1 --adress 5", "Unknown option 'adress'. (did you mean --address?)"},
+    {"identify --port COM1 --trac", "Unknown option 'trac'. (did you mean --trace?)"},
+    {"identfy --port COM1", "must be one of read|write|identify|read-config|write-config|export|runtime|clear-total|"
+                            "restart|log|scan|ports (did you mean identify?)"},
+    {"clear_total --port COM1", "(did you mean clear-total?)"},
     {"read-config --port COM1", "read-config needs a file"},
     {"write-config a.qcf b.qcf --port COM1", "write-config takes one file"},
     {"export config.qcf --port COM1", "export needs a file ending in .txt or .csv"},

@@ -251,3 +251,37 @@ TEST_F(CliProcess, ThePasswordIsMaskedInTheComparisonAndTheDryRun) {
 }
 
 } // namespace
+
+// The COM number the settings file maps to the simulator's link, as the window numbers it, beside the machine's own
+// ports; a mapped device that is gone says why it cannot be opened.
+TEST_F(CliProcess, PortsListsTheMappedSimulatorPortAndWhetherEachOpens) {
+    const QString instrument = path(QStringLiteral("instrument"));
+    const QString gone = path(QStringLiteral("unplugged"));
+    ASSERT_TRUE(writeFile(path(QStringLiteral("ports.ini")),
+                          QStringLiteral("[Ports]\r\nCOM7=%1\r\nCOM9=%2\r\n").arg(instrument, gone).toLocal8Bit()));
+    const CliRun json = runCli({QStringLiteral("ports"), QStringLiteral("--json"), QStringLiteral("--settings"),
+                                path(QStringLiteral("ports.ini"))},
+                               m_dir.path());
+    ASSERT_EQ(json.exitCode, 0) << json.errors.toStdString();
+    const QJsonArray ports =
+        QJsonDocument::fromJson(json.output.toUtf8()).object().value(QStringLiteral("ports")).toArray();
+    QJsonObject com7;
+    for (const QJsonValue& port : ports) {
+        if (port.toObject().value(QStringLiteral("port")).toString() == QLatin1String("COM7"))
+            com7 = port.toObject();
+        EXPECT_NE(port.toObject().value(QStringLiteral("port")).toString(), QStringLiteral("COM9"))
+            << "a mapping whose device is absent only keeps its number";
+    }
+    EXPECT_EQ(com7, (QJsonObject{{QStringLiteral("port"), QStringLiteral("COM7")},
+                                 {QStringLiteral("number"), 7},
+                                 {QStringLiteral("device"), instrument},
+                                 {QStringLiteral("adapter"), QString()},
+                                 {QStringLiteral("canOpen"), true}}))
+        << json.output.toStdString();
+
+    const CliRun plain = runCli(
+        {QStringLiteral("ports"), QStringLiteral("--settings"), path(QStringLiteral("ports.ini"))}, m_dir.path());
+    EXPECT_EQ(plain.exitCode, 0);
+    EXPECT_TRUE(plain.output.contains(QStringLiteral("COM7\t%1\t-\tcan be opened\n").arg(instrument)))
+        << plain.output.toStdString();
+}

@@ -23,6 +23,7 @@ CliCommandFunction instrumentCommand(CliCommand command) {
         return runScan;
     case CliCommand::Read:
     case CliCommand::Write:
+    case CliCommand::Ports:
         break;
     }
     return nullptr;

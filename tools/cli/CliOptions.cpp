@@ -38,6 +38,7 @@ const char* const description =
     "  restart              restart the instrument and identify it again\n"
     "  log [FILE]           read a data-log list (--list) to FILE or standard output\n"
     "  scan                 look for instruments over bus addresses, speeds and framings\n"
+    "  ports                the serial ports as the window numbers them, and whether each can be opened\n"
     "  read, write          N bytes (least significant first) at holding register R, for wiring checks\n"
     "\n"
     "The port and its settings not given here are those of the window's settings file (duzozar.ini beside the\n"
@@ -93,7 +94,7 @@ const OptionSpec optionSpecs[] = {
     {"parity", "none|even|odd", "Parity (default: the settings file's, else none)."},
     {"data-bits", "7|8", "Data bits (default: the settings file's, else 8)."},
     {"stop-bits", "1|2", "Stop bits (default: the settings file's, else 1)."},
-    {"address", "A", "The instrument's bus address, 1..255 (default 1)."},
+    {"address", "A", "The instrument's bus address, 1..247 (default 1)."},
     {"tries", "T", "Attempts per transaction, 1..10 (default: the settings file's, else 3)."},
     {"timeout", "MS", "Response time-out, 1..9999 ms (default: the settings file's, else 500)."},
     {"rtu-timeout", "MS", "RTU character gap, 0..9999 ms; 0: the gap that suits the baud rate."},
@@ -126,6 +127,7 @@ const CommandSpec commandSpecs[] = {
     {"restart", CliCommand::Restart, 0},
     {"log", CliCommand::Log, 2},
     {"scan", CliCommand::Scan, 0},
+    {"ports", CliCommand::Ports, 0},
 };
 
 // Options that belong to some commands only, with the commands that take them.
@@ -153,10 +155,44 @@ QString commandNames() {
     return names.join(u'|');
 }
 
-CliCommandLine refuse(const QCommandLineParser& parser, const QString& error) {
+// The one line of the mistake: the whole help would scroll it out of sight.
+CliCommandLine refuse(const QCommandLineParser&, const QString& error) {
     return {.action = CliCommandLine::Action::Refuse,
-            .text = QStringLiteral("duzozar-cli: %1\n%2").arg(error, parser.helpText()),
+            .text = QStringLiteral("duzozar-cli: %1\nsee duzozar-cli --help\n").arg(error),
             .error = error};
+}
+
+// Edits (insertions, deletions, substitutions) that turn one text into the other.
+qsizetype editDistance(const QString& a, const QString& b) {
+    QList<qsizetype> row(b.size() + 1);
+    for (qsizetype j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        qsizetype diagonal = row[0];
+        row[0] = i;
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            const qsizetype above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// " (did you mean X?)" for the known name closest to a misspelt one, when it is close enough to be meant.
+QString didYouMean(const QString& given, const QStringList& known, const QString& prefix = QString()) {
+    QString best;
+    qsizetype bestDistance = 0;
+    for (const QString& name : known) {
+        const qsizetype distance = editDistance(given.toLower(), name);
+        if (best.isEmpty() || distance < bestDistance) {
+            best = name;
+            bestDistance = distance;
+        }
+    }
+    if (best.isEmpty() || bestDistance > std::max<qsizetype>(2, best.size() / 3))
+        return QString();
+    return QStringLiteral(" (did you mean %1%2?)").arg(prefix, best);
 }
 
 std::optional<int> baudIndexOf(const QString& text) {
@@ -228,8 +264,22 @@ CliCommandLine parseArguments(const QStringList& arguments) {
                                             QString::fromLatin1(spec.valueName)));
     }
 
-    if (!parser.parse(arguments))
-        return refuse(parser, parser.errorText());
+    if (!parser.parse(arguments)) {
+        QString error = parser.errorText();
+        if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty()) {
+            QStringList known = {QStringLiteral("help"),
+                                 QStringLiteral("version"),
+                                 QStringLiteral("trace"),
+                                 QStringLiteral("fast"),
+                                 QStringLiteral("json"),
+                                 QStringLiteral("dry-run"),
+                                 QStringLiteral("allow-missing-keys")};
+            for (const OptionSpec& spec : optionSpecs)
+                known << QString::fromLatin1(spec.name);
+            error += didYouMean(unknown.first(), known, QStringLiteral("--"));
+        }
+        return refuse(parser, error);
+    }
     if (parser.isSet(help))
         return {.action = CliCommandLine::Action::Help, .text = parser.helpText()};
     if (parser.isSet(version)) {
@@ -243,8 +293,11 @@ CliCommandLine parseArguments(const QStringList& arguments) {
     const auto spec = std::find_if(std::begin(commandSpecs), std::end(commandSpecs), [&](const CommandSpec& s) {
         return !positional.isEmpty() && positional[0] == QLatin1String(s.name);
     });
-    if (spec == std::end(commandSpecs))
-        return refuse(parser, QStringLiteral("the first argument must be one of %1").arg(commandNames()));
+    if (spec == std::end(commandSpecs)) {
+        return refuse(parser,
+                      QStringLiteral("the first argument must be one of %1").arg(commandNames()) +
+                          (positional.isEmpty() ? QString() : didYouMean(positional[0], commandNames().split(u'|'))));
+    }
     options.command = spec->command;
     const QString commandName = QString::fromLatin1(spec->name);
     if (positional.size() > (spec->file == 0 ? 1 : 2))
@@ -363,7 +416,7 @@ CliCommandLine parseArguments(const QStringList& arguments) {
             return refuse(parser, QStringLiteral("--baud must be one of %1").arg(speeds));
     }
     if (given("address")) {
-        if (!numeric("address", 1, 255))
+        if (!numeric("address", 1, 247))
             return refuse(parser, error);
         link.address = static_cast<std::uint8_t>(number);
     }

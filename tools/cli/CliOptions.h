@@ -23,6 +23,8 @@ enum class CliCommand {
     Restart,
     Log,
     Scan,
+    // The serial ports, numbered as the window numbers them.
+    Ports,
 };
 
 // The port and line settings a run uses; those not given come from the window's settings file (see applyTo).

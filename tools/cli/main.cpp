@@ -53,6 +53,8 @@ int main(int argc, char** argv) {
     }
     const CliOptions& options = commandLine.options;
     output.setJsonResult(options.json);
+    if (options.command == CliCommand::Ports)
+        return output.finish(runPorts(options, output));
     LinkSettings linkSettings;
     const LinkPlan plan = planLink(options.link, linkSettings);
     for (const QString& warning : plan.warnings)
