@@ -285,3 +285,19 @@ TEST_F(CliProcess, PortsListsTheMappedSimulatorPortAndWhetherEachOpens) {
     EXPECT_TRUE(plain.output.contains(QStringLiteral("COM7\t%1\t-\tcan be opened\n").arg(instrument)))
         << plain.output.toStdString();
 }
+
+// --trace on the commands that run the window's operations: each frame on standard error as it passes, the --json
+// result still one object on standard output.
+TEST_F(CliProcess, TracePrintsTheFramesOfEveryInstrumentCommand) {
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("identify")}, QStringList{QStringLiteral("read-config"), QStringLiteral("-")},
+          QStringList{QStringLiteral("runtime")}}) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const CliRun result = run(arguments + QStringList{QStringLiteral("--trace"), QStringLiteral("--json")});
+        EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
+        EXPECT_FALSE(QJsonDocument::fromJson(result.output.toUtf8()).object().isEmpty()) << result.output.toStdString();
+        // The identification's first request, the serial number of address 1, and its reply.
+        EXPECT_TRUE(result.errors.contains(QStringLiteral("S= 01 03 00 A5 00 02 D4 28\nR= 01 03 04 00 00 04 D2")))
+            << result.errors.toStdString();
+    }
+}

@@ -241,7 +241,9 @@ CliCommandLine parseArguments(const QStringList& arguments) {
     parser.addPositionalArgument(QStringLiteral("[FILE]"), QStringLiteral("The file of the command."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption trace(QStringLiteral("trace"), QStringLiteral("Print every frame sent and received."));
+    const QCommandLineOption trace(QStringLiteral("trace"),
+                                   QStringLiteral("Print every frame sent and received (read and write: with the "
+                                                  "result; the other commands: on standard error)."));
     parser.addOption(trace);
     const QCommandLineOption fast(QStringLiteral("fast"),
                                   QStringLiteral("Take a reply as complete once the length its header announces has "

@@ -2,6 +2,7 @@
 // own device code; and single register reads and writes for checking wiring.
 #include "CliCommands.h"
 #include "CliExitCodes.h"
+#include "CliFrameTrace.h"
 #include "CliLink.h"
 #include "CliOptions.h"
 #include "CliOutput.h"
@@ -74,6 +75,10 @@ int main(int argc, char** argv) {
     const CliCommandFunction command = instrumentCommand(options.command);
     if (!command)
         return output.finish(runRegisterProbe(link, plan, options, output));
+    // read and write print their own trace with their result.
+    CliFrameTrace trace(output);
+    if (options.link.trace)
+        link.SetFrameObserver(&trace);
     CliSession session(link, linkSettings, dialogs, output, standardEnvironment(options, plan.settingsPath));
     session.port = {.shownName = plan.shownName,
                     .argument =
