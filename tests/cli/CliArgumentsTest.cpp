@@ -64,6 +64,8 @@ const BadArguments badArguments[] = {
     {"write-config a.qcf b.qcf --port COM1", "write-config takes one file"},
     {"export config.qcf --port COM1", "export needs a file ending in .txt or .csv"},
     {"log --port COM1", "log needs --list"},
+    {"clear-total --port COM1", "clear-total destroys the totaliser's count: give --yes to clear it"},
+    {"identify --port COM1 --yes", "--yes is not an option of identify"},
     {"identify --port COM1 --list Daily", "--list is not an option of identify"},
     {"identify --port COM1 --register 2", "--register is not an option of identify"},
     {"read-config a.qcf --port COM1 --dry-run", "--dry-run is not an option of read-config"},

@@ -484,7 +484,7 @@ TEST(CliInstrument, IdentifyRuntimeClearTotalAndRestart) {
         EXPECT_EQ(values.value(QLatin1String(key)).toString(), window.store->text(QLatin1String(label))) << key;
 
     cli.simulator->setFlowRate(600000);
-    EXPECT_EQ(cli.run({QStringLiteral("clear-total")}).exitCode, 0);
+    EXPECT_EQ(cli.run({QStringLiteral("clear-total"), QStringLiteral("--yes")}).exitCode, 0);
     EXPECT_LT(cli.simulator->value(566), 1000U);
     EXPECT_GT(cli.simulator->value(560), 0U);
 

@@ -142,6 +142,7 @@ const struct {
     {"list", {CliCommand::Log}},
     {"dry-run", {CliCommand::WriteConfig}},
     {"allow-missing-keys", {CliCommand::WriteConfig}},
+    {"yes", {CliCommand::ClearTotal}},
     {"on-error", {CliCommand::ReadConfig, CliCommand::WriteConfig, CliCommand::Export}},
     {"addresses", {CliCommand::Scan}},
     {"bauds", {CliCommand::Scan}},
@@ -261,6 +262,9 @@ CliCommandLine parseArguments(const QStringList& arguments) {
         QStringLiteral("write-config: keys the write sends may be missing from the file; they take the default values "
                        "a load gives them. Values the window's pages do not accept are still refused."));
     parser.addOption(allowMissingKeys);
+    const QCommandLineOption yes(QStringLiteral("yes"),
+                                 QStringLiteral("clear-total: yes, clear the resettable total (its count is lost)."));
+    parser.addOption(yes);
     for (const OptionSpec& spec : optionSpecs) {
         parser.addOption(QCommandLineOption(QString::fromLatin1(spec.name), QString::fromLatin1(spec.help),
                                             QString::fromLatin1(spec.valueName)));
@@ -275,7 +279,8 @@ CliCommandLine parseArguments(const QStringList& arguments) {
                                  QStringLiteral("fast"),
                                  QStringLiteral("json"),
                                  QStringLiteral("dry-run"),
-                                 QStringLiteral("allow-missing-keys")};
+                                 QStringLiteral("allow-missing-keys"),
+                                 QStringLiteral("yes")};
             for (const OptionSpec& spec : optionSpecs)
                 known << QString::fromLatin1(spec.name);
             error += didYouMean(unknown.first(), known, QStringLiteral("--"));
@@ -449,6 +454,9 @@ CliCommandLine parseArguments(const QStringList& arguments) {
     if (options.command == CliCommand::Export && !options.file.endsWith(QLatin1String(".txt")) &&
         !options.file.endsWith(QLatin1String(".csv")) && !options.fileIsStandardOutput())
         return refuse(parser, QStringLiteral("export needs a file ending in .txt or .csv, or - for standard output"));
+    // The count cannot be had back: a clear-total recalled from a shell's history must not run unasked.
+    if (options.command == CliCommand::ClearTotal && !parser.isSet(yes))
+        return refuse(parser, QStringLiteral("clear-total destroys the totaliser's count: give --yes to clear it"));
     if (options.command == CliCommand::Log && !given("list"))
         return refuse(parser, QStringLiteral("log needs --list"));
     if (given("addresses")) {
