@@ -1,6 +1,8 @@
 #include "ModConfigForm.h"
 
 #include "DropDownComboBox.h"
+#include "FindInstrumentForm.h"
+#include "ModThread.h"
 #include "UpDownControl.h"
 
 #include <QApplication>
@@ -60,12 +62,15 @@ TModConfigForm::TModConfigForm(TModThread* thread, QWidget* owner, SerialPortRoo
     buildModbusBox();
     buildMiscellaneousBox();
     BusMonitorButton = named(new QPushButton(QStringLiteral("Bus &monitor"), this), "BusMonitorButton");
+    FindInstrumentButton =
+        named(new QPushButton(QStringLiteral("&Find instrument\u2026"), this), "FindInstrumentButton");
     CloseButton =
         named(new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), tr("&Close"), this), "CloseButton");
     layout->addWidget(CommunicationBox);
     layout->addWidget(ModbusBox);
     layout->addWidget(MiscellaneousBox);
     layout->addStretch();
+    layout->addWidget(FindInstrumentButton);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(BusMonitorButton);
     buttons->addWidget(CloseButton);
@@ -254,6 +259,7 @@ void TModConfigForm::connectHandlers() {
     connect(OnTopCheckBox, &QCheckBox::clicked, this, &TModConfigForm::OnTopCheckBoxClick);
     connect(CloseButton, &QPushButton::clicked, this, &TModConfigForm::CloseButtonClick);
     connect(BusMonitorButton, &QPushButton::clicked, this, &TModConfigForm::busMonitorRequested);
+    connect(FindInstrumentButton, &QPushButton::clicked, this, &TModConfigForm::FindInstrumentButtonClick);
     // Key filtering (CheckKeyPress) and leaving the edits (the ...EditExit handlers).
     for (QLineEdit* edit : {BusAddressEdit, RetriesEdit, ResponseEdit, RTUEdit})
         edit->installEventFilter(this);
@@ -334,4 +340,18 @@ bool TModConfigForm::eventFilter(QObject* watched, QEvent* event) {
             BusAddressEditExit();
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TModConfigForm::FindInstrumentButtonClick() {
+    if (!m_thread || !m_thread->isPortOpen()) {
+        UpdateComportStatus();
+        return;
+    }
+    TFindInstrumentForm finder(*m_thread, this);
+    if (finder.exec() != QDialog::Accepted || !finder.found())
+        return;
+    // The link is at the speed and framing that answered already; the dialog shows them and the address.
+    SetSpeed(finder.found()->baudIndex);
+    SetProtocol(finder.found()->rtu);
+    SetBusAddress(finder.found()->address);
 }

@@ -193,6 +193,9 @@ public:
     QCheckBox* LockCheckBox = nullptr;
     QCheckBox* OnTopCheckBox = nullptr;
     QCheckBox* TN700ProtocolCheckBox = nullptr;
+    // "Find instrument...": scans the bus and sets the speed, framing and bus address of what answered.
+    QPushButton* FindInstrumentButton = nullptr;
+    void FindInstrumentButtonClick();
     // Opens the bus monitor, which the dialog's owner keeps (busMonitorRequested).
     QPushButton* BusMonitorButton = nullptr;
     QPushButton* CloseButton = nullptr;
