@@ -84,6 +84,20 @@ bool writeInPlace(const QString& path, const QByteArray& bytes, QString* errorTe
 
 } // namespace
 
+std::optional<QString> saveRefusal(const QString& path) {
+    if (const std::optional<QString> kind = otherThanRegularFile(path))
+        return QStringLiteral("Not a regular file but %1: a save replaces regular files only").arg(*kind);
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.cancelWriting();
+        return std::nullopt;
+    }
+    // A folder that takes no new file still lets a file the operator chose be overwritten in place.
+    if ((errno == EACCES || errno == EPERM) && QFileInfo(path).isWritable())
+        return std::nullopt;
+    return file.errorString();
+}
+
 bool saveFileAtomically(const QString& path, const QByteArray& bytes, QString* errorText, const StorageFlush& flush,
                         LockedFolder lockedFolder) {
     if (const std::optional<QString> kind = otherThanRegularFile(path)) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 #include <unistd.h>
 
 // The calls that flush written data to the storage. A save is complete only when both succeeded; tests put in calls
@@ -29,5 +30,10 @@ enum class LockedFolder {
 // target replaced and stays a link. On failure errorText, when given, receives the reason, and the old file, if any,
 // is unchanged unless only the folder flush failed. Configuration files, settings, exports and saved logs all go
 // through here.
+// Why a save to path would be refused before a byte is written (not a regular file, a folder that is missing or takes
+// no new file while the file cannot be overwritten either), with the save's own text; nothing when it may go ahead.
+// For a command that spends minutes gathering what it saves.
+std::optional<QString> saveRefusal(const QString& path);
+
 bool saveFileAtomically(const QString& path, const QByteArray& bytes, QString* errorText = nullptr,
                         const StorageFlush& flush = {}, LockedFolder lockedFolder = LockedFolder::Refuse);

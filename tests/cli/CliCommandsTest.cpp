@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -522,3 +523,27 @@ TEST(CliInstrument, IdentifyRuntimeClearTotalAndRestart) {
 }
 
 } // namespace
+
+// A file that cannot be written is refused before the read spends its bus time: not one request goes out.
+TEST(CliReadConfig, AFileThatCannotBeWrittenIsRefusedBeforeTheBusIsUsed) {
+    CliBench cli;
+    const QString fifo = cli.path(QStringLiteral("pipe.qcf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        QString file;
+        const char* reason;
+    } cases[] = {
+        {cli.path(QStringLiteral("no-such-folder/out.qcf")), ""},
+        {fifo, "Not a regular file but a FIFO (named pipe): a save replaces regular files only"},
+        {cli.path(QStringLiteral("defaults")), "Not a regular file but "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        cli.clearJournal();
+        const CliResult result = cli.run({QStringLiteral("read-config"), c.file});
+        EXPECT_EQ(result.exitCode, 3) << result.errors.toStdString();
+        EXPECT_TRUE(result.errors.startsWith("duzozar-cli: cannot write " + c.file.toLocal8Bit() + ": " + c.reason))
+            << result.errors.toStdString();
+        EXPECT_TRUE(cli.requests().empty());
+    }
+}

@@ -1,5 +1,6 @@
 // read-config, export and write-config: whole configurations between the instrument and files, by the window's
 // read, write and file code.
+#include "AtomicFileSave.h"
 #include "CliCommands.h"
 #include "CliExitCodes.h"
 #include "CliInterrupt.h"
@@ -35,6 +36,13 @@ QStringList keyLines(const QString& path) {
 // (they hold what the window's read puts in for a failed item, and are listed in the report), and the run still
 // fails.
 int readAndSave(CliSession& session, const CliOptions& options, const QString& separator) {
+    // A read takes minutes of bus time: a file that cannot be written is refused before it.
+    if (!options.fileIsStandardOutput()) {
+        if (const std::optional<QString> refusal = saveRefusal(options.file)) {
+            session.output.error(QStringLiteral("cannot write %1: %2").arg(options.file, *refusal));
+            return CliExit::FileProblem;
+        }
+    }
     const int identified = CliSteps::identify(session, QStringLiteral("reading its configuration next"));
     if (identified != CliExit::Success)
         return identified;
