@@ -34,21 +34,64 @@ void StatusPanelBar::setBorderWidth(int width) {
     update();
 }
 
+QList<int> StatusPanelBar::panelWidths() const {
+    // A text longer than its panel takes the room a shorter text leaves in its neighbours, so that whole texts show
+    // wherever the bar as a whole has the room; the bar's width stays as designed.
+    QList<int> widths;
+    QList<int> needs;
+    int slack = 0;
+    int deficit = 0;
+    for (const Panel& panel : m_panels) {
+        widths << panel.width;
+        const int need = fontMetrics().horizontalAdvance(panel.text) + TextMargin;
+        needs << need;
+        slack += std::max(0, panel.width - need);
+        deficit += std::max(0, need - panel.width);
+    }
+    const int moved = std::min(slack, deficit);
+    if (moved == 0)
+        return widths;
+    int given = 0;
+    int taken = 0;
+    for (qsizetype i = 0; i < widths.size(); ++i) {
+        const int width = m_panels.at(i).width;
+        if (needs.at(i) > width) {
+            const int share = static_cast<int>(static_cast<qint64>(needs.at(i) - width) * moved / deficit);
+            widths[i] += share;
+            given += share;
+        } else {
+            const int share = static_cast<int>(static_cast<qint64>(width - needs.at(i)) * moved / slack);
+            widths[i] -= share;
+            taken += share;
+        }
+    }
+    // What the rounding left over stays with the first panel that gave room.
+    for (qsizetype i = 0; i < widths.size() && given != taken; ++i) {
+        if (needs.at(i) < m_panels.at(i).width) {
+            widths[i] += taken - given;
+            break;
+        }
+    }
+    return widths;
+}
+
 int StatusPanelBar::panelAt(int x) const {
+    const QList<int> widths = panelWidths();
     int left = 0;
-    for (int i = 0; i < m_panels.size(); ++i) {
-        if (x >= left && x < left + m_panels.at(i).width)
+    for (int i = 0; i < widths.size(); ++i) {
+        if (x >= left && x < left + widths.at(i))
             return i;
-        left += m_panels.at(i).width;
+        left += widths.at(i);
     }
     return -1;
 }
 
 QRect StatusPanelBar::textRect(int index) const {
+    const QList<int> widths = panelWidths();
     int left = 0;
     for (int i = 0; i < index; ++i)
-        left += m_panels.at(i).width;
-    return QRect(left, m_borderWidth, m_panels.at(index).width - 2, height() - 2 * m_borderWidth).adjusted(3, 0, -3, 0);
+        left += widths.at(i);
+    return QRect(left, m_borderWidth, widths.at(index) - 2, height() - 2 * m_borderWidth).adjusted(3, 0, -3, 0);
 }
 
 bool StatusPanelBar::isPanelTextCut(int index) const {

@@ -4,8 +4,9 @@
 #include <QString>
 #include <QWidget>
 
-// A status bar of fixed-width text panels drawn side by side, with the mouse reported in the bar's own coordinates
-// so the owner can tell which panel the pointer is over. Moves are reported with or without a pressed button.
+// A status bar of text panels drawn side by side (a long text borrows the room a short one leaves), with the mouse
+// reported in the bar's own coordinates so the owner can tell which panel the pointer is over. Moves are reported with
+// or without a pressed button.
 class StatusPanelBar : public QWidget {
     Q_OBJECT
 
@@ -45,6 +46,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // The frame and the space inside it around a panel's text.
+    static constexpr int TextMargin = 8;
+    // The panels' widths as shown: as set, except where a text needs room that another panel's text leaves free.
+    QList<int> panelWidths() const;
     QRect textRect(int index) const;
 
     QList<Panel> m_panels;

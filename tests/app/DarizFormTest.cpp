@@ -680,6 +680,27 @@ void DarizFormTest::statusPanelsAreWritable() {
     QVERIFY(form.StatusBar1->isPanelTextCut(1));
     QCOMPARE(form.StatusBar1->panelAt(310), 1);
     QCOMPARE(form.StatusBar1->panelAt(700), 2);
+
+    // The statuses of the operations beside the device panels they go with show whole: a long status takes the room
+    // a shorter device text leaves.
+    const struct {
+        const char* device;
+        const char* status;
+    } whole[] = {
+        {" Current device: 0001234/R412-A-LP/03:01:05",
+         " Status: operator values were read correctly from the device."},
+        {" Current device: 0001234/R412-A-LP/03:01:05",
+         " Status: values need to be read from or written to the device"},
+        {" Current Device: no device connected",
+         " Status: port settings file not read (Permission denied); it is kept"},
+    };
+    for (const auto& w : whole) {
+        form.setStatusPanelText(0, QString::fromLatin1(w.device));
+        form.setStatusPanelText(1, QString::fromLatin1(w.status));
+        QVERIFY2(!form.StatusBar1->isPanelTextCut(0), w.device);
+        QVERIFY2(!form.StatusBar1->isPanelTextCut(1), w.status);
+        QVERIFY(!form.StatusBar1->isPanelTextCut(2));
+    }
 }
 
 void DarizFormTest::portSettingsLoadOnFirstShowAndSaveOnClose() {
