@@ -12,6 +12,7 @@
 #include "PortSettings.h"
 
 #include <QJsonArray>
+#include <algorithm>
 
 namespace {
 
@@ -46,7 +47,12 @@ int runScan(CliSession& session, const CliOptions& options) {
     for (const bool rtu : plan.rtu)
         framings << framingText(rtu);
     BusScan scan(session.link, plan);
-    const BusScanStep first = scan.step(0);
+    int shortest = scan.timeOutMs(scan.step(0));
+    int longest = shortest;
+    for (int index = 0; index < scan.stepCount(); ++index) {
+        shortest = std::min(shortest, scan.timeOutMs(scan.step(index)));
+        longest = std::max(longest, scan.timeOutMs(scan.step(index)));
+    }
     session.output.message(
         QStringLiteral("scanning addresses %1-%2 at %3 baud, %4: %5 probes, %6 %7 ms each, about %8")
             .arg(plan.firstAddress)
@@ -54,10 +60,7 @@ int runScan(CliSession& session, const CliOptions& options) {
             .arg(speeds.join(QStringLiteral(", ")), framings.join(QStringLiteral(", ")))
             .arg(scan.stepCount())
             .arg(plan.tries == 1 ? QStringLiteral("one try of") : QStringLiteral("%1 tries of").arg(plan.tries))
-            .arg(plan.timeOutMs > 0 || plan.baudIndexes.size() * plan.rtu.size() == 1
-                     ? QString::number(scan.timeOutMs(first))
-                     : QStringLiteral("%1..").arg(scan.timeOutMs(first)) +
-                           QString::number(scan.timeOutMs(scan.step(scan.stepCount() - 1))))
+            .arg(shortest == longest ? QString::number(shortest) : QStringLiteral("%1..%2").arg(shortest).arg(longest))
             .arg(CliSteps::durationText(scan.estimate())));
     // Silent addresses are the common case: their "no device" messages would bury the instruments found.
     session.dialogs.setQuiet(true);
