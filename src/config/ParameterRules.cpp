@@ -42,6 +42,13 @@ QString frequencyText(const QString& frequencyText, int decimals, const QString&
     return insertDecimalPoint(QString::number(frequency), decimals, separator) + QStringLiteral(" Hz");
 }
 
+QStringList namesOf(const QList<ParameterKey>& keys) {
+    QStringList names;
+    for (const ParameterKey key : keys)
+        names.append(key.name());
+    return names;
+}
+
 } // namespace
 
 int limitedIndex(int index, int itemCount) {
@@ -76,14 +83,14 @@ QString checkedKFactor(const QString& text, int kFactorDecimalsIndex) {
 std::optional<LeaveCheck> leaveCheck(const QString& control) {
     static const QHash<QString, LeaveCheck> checks = [] {
         QHash<QString, LeaveCheck> table{
-            {QStringLiteral("TotalKFactorEdit"), LeaveCheck::TotalKFactor},
-            {QStringLiteral("FlowrateKFactorEdit"), LeaveCheck::FlowrateKFactor},
-            {QStringLiteral("FlowmeterKFactorEdit"), LeaveCheck::FlowmeterKFactor},
-            {QStringLiteral("FlowratePulsesEdit"), LeaveCheck::Zero255},
-            {QStringLiteral("PulseWidthEdit"), LeaveCheck::Zero255},
-            {QStringLiteral("FlowrateCutoffEdit"), LeaveCheck::Zero},
-            {QStringLiteral("PulseAmountEdit"), LeaveCheck::Zero},
-            {QStringLiteral("OthersTagEdit"), LeaveCheck::Empty},
+            {Param::TotalKFactorEdit.name(), LeaveCheck::TotalKFactor},
+            {Param::FlowrateKFactorEdit.name(), LeaveCheck::FlowrateKFactor},
+            {Param::FlowmeterKFactorEdit.name(), LeaveCheck::FlowmeterKFactor},
+            {Param::FlowratePulsesEdit.name(), LeaveCheck::Zero255},
+            {Param::PulseWidthEdit.name(), LeaveCheck::Zero255},
+            {Param::FlowrateCutoffEdit.name(), LeaveCheck::Zero},
+            {Param::PulseAmountEdit.name(), LeaveCheck::Zero},
+            {Param::OthersTagEdit.name(), LeaveCheck::Empty},
         };
         for (const QString& row : ParameterCatalogue::linearisationRows()) {
             table.insert(QStringLiteral("FrequencyEdit") + row, LeaveCheck::Empty);
@@ -152,120 +159,85 @@ MessageRequest unitResetQuestion() {
                           .statement = reset};
 }
 
-QList<std::pair<QString, QString>> derivedDisplays(const ParameterStore& store, const QString& separator) {
-    QList<std::pair<QString, QString>> labels;
-    const auto set = [&labels](const QString& name, const QString& text) {
+QList<std::pair<ParameterKey, QString>> derivedDisplays(const ParameterStore& store, const QString& separator) {
+    QList<std::pair<ParameterKey, QString>> labels;
+    const auto set = [&labels](ParameterKey name, const QString& text) {
         labels.append({name, text});
     };
-    const auto fixed = [&](const QString& editName, int decimals) {
+    const auto fixed = [&](ParameterKey editName, int decimals) {
         return FormatFixedPoint(store.text(editName), decimals, separator);
     };
 
-    const QString flowUnitItem = store.optionText(QStringLiteral("FlowrateUnitGroup"));
+    const QString flowUnitItem = store.optionText(Param::FlowrateUnitGroup);
     const QString flowUnit = isNoUnit(flowUnitItem) ? QString() : flowUnitItem;
-    const QString interval = store.optionText(QStringLiteral("FlowrateIntervalGroup"));
+    const QString interval = store.optionText(Param::FlowrateIntervalGroup);
     const QString rateUnit = flowUnit.isEmpty() ? interval : flowUnit + QLatin1Char(' ') + interval;
-    const QString totalUnitItem = store.optionText(QStringLiteral("TotalUnitGroup"));
+    const QString totalUnitItem = store.optionText(Param::TotalUnitGroup);
     const QString totalUnit = isNoUnit(totalUnitItem) ? QString() : totalUnitItem + QLatin1Char(' ');
     const QString pulsesPer = QStringLiteral("pulses / ");
-    const int flowDecimals = store.optionIndex(QStringLiteral("FlowrateDecimalsGroup"));
-    const int totalDecimals = store.optionIndex(QStringLiteral("TotalDecimalsGroup"));
+    const int flowDecimals = store.optionIndex(Param::FlowrateDecimalsGroup);
+    const int totalDecimals = store.optionIndex(Param::TotalDecimalsGroup);
 
-    set(QStringLiteral("TotalKFactorUnitLabel"), pulsesPer + totalUnit);
-    set(QStringLiteral("TotalKFactorValueLabel"),
-        fixed(QStringLiteral("TotalKFactorEdit"), store.optionIndex(QStringLiteral("TotalKFactorDecimalsGroup"))));
-    set(QStringLiteral("FlowrateKFactorUnitLabel"), pulsesPer + flowUnit);
-    set(QStringLiteral("FlowrateKFactorValueLabel"),
-        fixed(QStringLiteral("FlowrateKFactorEdit"),
-              store.optionIndex(QStringLiteral("FlowrateKFactorDecimalsGroup"))));
-    set(QStringLiteral("FlowratePulsesValueLabel"), store.text(QStringLiteral("FlowratePulsesEdit")));
-    set(QStringLiteral("FlowrateCutoffValueLabel"), fixed(QStringLiteral("FlowrateCutoffEdit"), 1));
-    set(QStringLiteral("FlowmeterKFactorUnitLabel"),
-        pulsesPer + store.optionText(QStringLiteral("FlowmeterUnitGroup")));
-    set(QStringLiteral("FlowmeterKFactorValueLabel"),
-        fixed(QStringLiteral("FlowmeterKFactorEdit"),
-              store.optionIndex(QStringLiteral("FlowmeterKFactorDecimalsGroup"))));
+    set(Param::TotalKFactorUnitLabel, pulsesPer + totalUnit);
+    set(Param::TotalKFactorValueLabel,
+        fixed(Param::TotalKFactorEdit, store.optionIndex(Param::TotalKFactorDecimalsGroup)));
+    set(Param::FlowrateKFactorUnitLabel, pulsesPer + flowUnit);
+    set(Param::FlowrateKFactorValueLabel,
+        fixed(Param::FlowrateKFactorEdit, store.optionIndex(Param::FlowrateKFactorDecimalsGroup)));
+    set(Param::FlowratePulsesValueLabel, store.text(Param::FlowratePulsesEdit));
+    set(Param::FlowrateCutoffValueLabel, fixed(Param::FlowrateCutoffEdit, 1));
+    set(Param::FlowmeterKFactorUnitLabel, pulsesPer + store.optionText(Param::FlowmeterUnitGroup));
+    set(Param::FlowmeterKFactorValueLabel,
+        fixed(Param::FlowmeterKFactorEdit, store.optionIndex(Param::FlowmeterKFactorDecimalsGroup)));
 
-    set(QStringLiteral("DisplayBargraphUnitLabel"), rateUnit);
+    set(Param::DisplayBargraphUnitLabel, rateUnit);
 
-    const int frequencyDecimals = store.optionIndex(QStringLiteral("LinearisationDecimalsGroup"));
+    const int frequencyDecimals = store.optionIndex(Param::LinearisationDecimalsGroup);
     for (const QString& row : ParameterCatalogue::linearisationRows()) {
-        set(QStringLiteral("MFactorLabel") + row,
-            mFactorText(store.text(QStringLiteral("FactorEdit") + row), separator));
-        set(QStringLiteral("FreqLabel") + row,
-            frequencyText(store.text(QStringLiteral("FrequencyEdit") + row), frequencyDecimals, separator));
+        set(ParameterKey::fromName(QStringLiteral("MFactorLabel") + row),
+            mFactorText(store.text(ParameterKey::fromName(QStringLiteral("FactorEdit") + row)), separator));
+        set(ParameterKey::fromName(QStringLiteral("FreqLabel") + row),
+            frequencyText(store.text(ParameterKey::fromName(QStringLiteral("FrequencyEdit") + row)), frequencyDecimals,
+                          separator));
     }
 
-    set(QStringLiteral("AnalogMinValueLabel"), fixed(QStringLiteral("AnalogMinEdit"), flowDecimals));
-    set(QStringLiteral("AnalogMaxValueLabel"), fixed(QStringLiteral("AnalogMaxEdit"), flowDecimals));
-    set(QStringLiteral("AnalogMinUnitLabel"), rateUnit);
-    set(QStringLiteral("AnalogMaxUnitLabel"), rateUnit);
-    set(QStringLiteral("AnalogCutoffValueLabel"), fixed(QStringLiteral("AnalogCutoffEdit"), 1));
-    set(QStringLiteral("AnalogTuneMinValueLabel"), store.text(QStringLiteral("AnalogTuneMinEdit")));
-    set(QStringLiteral("AnalogTuneMaxValueLabel"), store.text(QStringLiteral("AnalogTuneMaxEdit")));
-    set(QStringLiteral("AnalogFilterValueLabel"), checkedAnalogFilter(store.text(QStringLiteral("AnalogFilterEdit"))));
+    set(Param::AnalogMinValueLabel, fixed(Param::AnalogMinEdit, flowDecimals));
+    set(Param::AnalogMaxValueLabel, fixed(Param::AnalogMaxEdit, flowDecimals));
+    set(Param::AnalogMinUnitLabel, rateUnit);
+    set(Param::AnalogMaxUnitLabel, rateUnit);
+    set(Param::AnalogCutoffValueLabel, fixed(Param::AnalogCutoffEdit, 1));
+    set(Param::AnalogTuneMinValueLabel, store.text(Param::AnalogTuneMinEdit));
+    set(Param::AnalogTuneMaxValueLabel, store.text(Param::AnalogTuneMaxEdit));
+    set(Param::AnalogFilterValueLabel, checkedAnalogFilter(store.text(Param::AnalogFilterEdit)));
 
-    set(QStringLiteral("PulseWidthValueLabel"), fixed(QStringLiteral("PulseWidthEdit"), 3));
-    set(QStringLiteral("PulseAmountValueLabel"),
-        fixed(QStringLiteral("PulseAmountEdit"), store.optionIndex(QStringLiteral("PulseDecimalsGroup"))));
-    set(QStringLiteral("PulseAmountUnitLabel"), totalUnit + QStringLiteral(" / pulse"));
+    set(Param::PulseWidthValueLabel, fixed(Param::PulseWidthEdit, 3));
+    set(Param::PulseAmountValueLabel, fixed(Param::PulseAmountEdit, store.optionIndex(Param::PulseDecimalsGroup)));
+    set(Param::PulseAmountUnitLabel, totalUnit + QStringLiteral(" / pulse"));
 
     bool ok = false;
-    qint64 tag = store.text(QStringLiteral("OthersTagEdit")).toInt(&ok);
+    qint64 tag = store.text(Param::OthersTagEdit).toInt(&ok);
     if (!ok)
         tag = 0;
-    set(QStringLiteral("OthersTagLabel"), QString::number(tag + 10000000).mid(1));
+    set(Param::OthersTagLabel, QString::number(tag + 10000000).mid(1));
 
-    set(QStringLiteral("FlowrateUnitLabel"), rateUnit);
-    set(QStringLiteral("FlowrateValueLabel"), FormatFixedPoint(QStringLiteral("0"), flowDecimals, separator));
-    set(QStringLiteral("TotalUnitLabel"), totalUnit);
-    set(QStringLiteral("AccTotalUnitLabel"), totalUnit);
-    set(QStringLiteral("TotalValueLabel"), FormatFixedPoint(QStringLiteral("0"), totalDecimals, separator));
-    set(QStringLiteral("AccTotalValueLabel"), FormatFixedPoint(QStringLiteral("0"), totalDecimals, separator));
+    set(Param::FlowrateUnitLabel, rateUnit);
+    set(Param::FlowrateValueLabel, FormatFixedPoint(QStringLiteral("0"), flowDecimals, separator));
+    set(Param::TotalUnitLabel, totalUnit);
+    set(Param::AccTotalUnitLabel, totalUnit);
+    set(Param::TotalValueLabel, FormatFixedPoint(QStringLiteral("0"), totalDecimals, separator));
+    set(Param::AccTotalValueLabel, FormatFixedPoint(QStringLiteral("0"), totalDecimals, separator));
 
-    set(QStringLiteral("Label7"), QStringLiteral("M-Factors"));
+    set(Param::Label7, QStringLiteral("M-Factors"));
     return labels;
 }
 
 const QStringList& displayNames() {
-    static const QStringList names = [] {
-        QStringList list{QStringLiteral("TotalKFactorUnitLabel"),
-                         QStringLiteral("TotalKFactorValueLabel"),
-                         QStringLiteral("FlowrateKFactorUnitLabel"),
-                         QStringLiteral("FlowrateKFactorValueLabel"),
-                         QStringLiteral("FlowratePulsesValueLabel"),
-                         QStringLiteral("FlowrateCutoffValueLabel"),
-                         QStringLiteral("FlowmeterKFactorUnitLabel"),
-                         QStringLiteral("FlowmeterKFactorValueLabel"),
-                         QStringLiteral("DisplayBargraphUnitLabel"),
-                         QStringLiteral("AnalogMinValueLabel"),
-                         QStringLiteral("AnalogMaxValueLabel"),
-                         QStringLiteral("AnalogMinUnitLabel"),
-                         QStringLiteral("AnalogMaxUnitLabel"),
-                         QStringLiteral("AnalogCutoffValueLabel"),
-                         QStringLiteral("AnalogTuneMinValueLabel"),
-                         QStringLiteral("AnalogTuneMaxValueLabel"),
-                         QStringLiteral("AnalogFilterValueLabel"),
-                         QStringLiteral("PulseWidthValueLabel"),
-                         QStringLiteral("PulseAmountValueLabel"),
-                         QStringLiteral("PulseAmountUnitLabel"),
-                         QStringLiteral("OthersTagLabel"),
-                         QStringLiteral("FlowrateUnitLabel"),
-                         QStringLiteral("FlowrateValueLabel"),
-                         QStringLiteral("TotalUnitLabel"),
-                         QStringLiteral("TotalValueLabel"),
-                         QStringLiteral("AccTotalUnitLabel"),
-                         QStringLiteral("AccTotalValueLabel"),
-                         QStringLiteral("Label7")};
-        for (const QString& row : ParameterCatalogue::linearisationRows())
-            list << QStringLiteral("MFactorLabel") + row << QStringLiteral("FreqLabel") + row;
-        return list;
-    }();
+    static const QStringList names = namesOf(Param::displays());
     return names;
 }
 
 const QStringList& calibrationEdits() {
-    static const QStringList names{QStringLiteral("CalTuneMinEdit"), QStringLiteral("CalTuneMaxEdit")};
+    static const QStringList names = namesOf(Param::calibrationEdits());
     return names;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OperatorDialogs.h"
+#include "ParameterKeys.h"
 #include "UnitButtons.h"
 
 #include <QList>
@@ -71,7 +72,7 @@ MessageRequest unitResetQuestion();
 
 // The value displays computed from the configuration: name and text of every derived label, as the refresh sets
 // them. separator is the locale's decimal separator.
-QList<std::pair<QString, QString>> derivedDisplays(const ParameterStore& store, const QString& separator);
+QList<std::pair<ParameterKey, QString>> derivedDisplays(const ParameterStore& store, const QString& separator);
 
 // Names of the derived displays, the runtime value displays among them.
 const QStringList& displayNames();

@@ -1,44 +1,44 @@
 #include "ParameterSnapshot.h"
 
 #include "ParameterCatalogue.h"
-#include "ParameterRules.h"
 
 ParameterSnapshot::ParameterSnapshot(const ParameterStore& store) {
     for (const ParameterDef& def : ParameterCatalogue::parameters()) {
-        ParameterValue value{.def = &def, .enabled = store.isEnabled(def.name)};
+        const ParameterKey key = ParameterKey::fromName(def.name);
+        ParameterValue value{.def = &def, .enabled = store.isEnabled(key)};
         switch (def.kind) {
         case ParameterKind::OptionGroup:
-            value.index = store.optionIndex(def.name);
+            value.index = store.optionIndex(key);
             break;
         case ParameterKind::NumberEdit:
         case ParameterKind::TextEdit:
-            value.text = store.text(def.name);
+            value.text = store.text(key);
             break;
         case ParameterKind::TimePicker:
-            value.time = store.time(def.name);
+            value.time = store.time(key);
             break;
         case ParameterKind::DatePicker:
-            value.date = store.date(def.name);
+            value.date = store.date(key);
             break;
         }
         m_values.append(value);
     }
-    for (const QString& edit : ParameterRules::calibrationEdits())
+    for (const ParameterKey edit : Param::calibrationEdits())
         m_calibrationEdits.append({edit, store.text(edit)});
 }
 
 void ParameterSnapshot::restore(ParameterStore& store) const {
     // The unit type before the units, which it decides the choice of; the choices before the edits, since a change
     // of a K-factor's decimals raises the K-factor to its least value and would spoil one put back before them.
-    const QString unitType = QStringLiteral("FlowmeterConversionGroup");
+    const ParameterKey unitType = Param::FlowmeterConversionGroup;
     for (const ParameterValue& value : m_values)
-        if (value.def->name == unitType)
+        if (value.def->name == unitType.name())
             store.setOptionIndex(unitType, value.index);
     for (const ParameterValue& value : m_values)
         if (value.def->kind == ParameterKind::OptionGroup)
-            store.setOptionIndex(value.def->name, value.index);
+            store.setOptionIndex(ParameterKey::fromName(value.def->name), value.index);
     for (const ParameterValue& value : m_values) {
-        const QString& name = value.def->name;
+        const ParameterKey name = ParameterKey::fromName(value.def->name);
         switch (value.def->kind) {
         case ParameterKind::OptionGroup:
             break;

@@ -19,5 +19,5 @@ public:
 
 private:
     QList<ParameterValue> m_values{};
-    QList<QPair<QString, QString>> m_calibrationEdits{};
+    QList<QPair<ParameterKey, QString>> m_calibrationEdits{};
 };

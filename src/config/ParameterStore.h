@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParameterKeys.h"
+
 #include <QDate>
 #include <QString>
 #include <QTime>
@@ -29,7 +31,8 @@ public:
 // plus the derived displays computed from them. ParameterValues implements it and is its one home; the window's
 // parameter pages only show a ParameterValues. Setting a value runs its change handling: option indices are limited
 // to the item list, unit choices follow the unit type, the derived displays are refreshed unless UpdatingValues is
-// set. Every call checks its name and throws UnknownParameter for a name it does not know.
+// set. Every call takes a ParameterKey, so a misspelt name does not compile; a key of the wrong kind (a display
+// where a parameter is needed, the text of an option group) throws UnknownParameter.
 class ParameterStore {
 public:
     virtual ~ParameterStore() = default;
@@ -65,28 +68,28 @@ public:
     BatchScope beginBatch(Batch batch) { return BatchScope(*this, batch); }
 
     // Option groups: the selected 0-based index. A negative index selects the first item, a larger one the last.
-    virtual int optionIndex(const QString& name) const = 0;
-    virtual void setOptionIndex(const QString& name, int index) = 0;
+    virtual int optionIndex(ParameterKey key) const = 0;
+    virtual void setOptionIndex(ParameterKey key, int index) = 0;
     // The selected item's text.
-    virtual QString optionText(const QString& name) const = 0;
+    virtual QString optionText(ParameterKey key) const = 0;
 
     // Number and text edits, and for text() also the derived displays (TotalKFactorValueLabel, MFactorLabel1, ...).
     // Values put in by the program are never cut or refused.
-    virtual QString text(const QString& name) const = 0;
-    virtual void setText(const QString& name, const QString& text) = 0;
+    virtual QString text(ParameterKey key) const = 0;
+    virtual void setText(ParameterKey key, const QString& text) = 0;
 
-    virtual QTime time(const QString& name) const = 0;
-    virtual void setTime(const QString& name, QTime time) = 0;
-    virtual QDate date(const QString& name) const = 0;
-    virtual void setDate(const QString& name, QDate date) = 0;
+    virtual QTime time(ParameterKey key) const = 0;
+    virtual void setTime(ParameterKey key, QTime time) = 0;
+    virtual QDate date(ParameterKey key) const = 0;
+    virtual void setDate(ParameterKey key, QDate date) = 0;
 
     // Whether a parameter takes input now: the data bits are disabled in RTU mode, the clock time until "Reset time".
     // The parameter's own state, whatever its window's: a window disabled for a transfer leaves it as it was.
-    virtual bool isEnabled(const QString& name) const = 0;
-    virtual void setEnabled(const QString& name, bool enabled) = 0;
+    virtual bool isEnabled(ParameterKey key) const = 0;
+    virtual void setEnabled(ParameterKey key, bool enabled) = 0;
 
     // The runtime value displays (FlowrateValueLabel, TotalUnitLabel, ...) are filled by the runtime readout.
-    virtual void setDisplayText(const QString& name, const QString& text) = 0;
+    virtual void setDisplayText(ParameterKey key, const QString& text) = 0;
 
     // Recomputes every derived display from the values. Returns at once while UpdatingValues is set.
     virtual void UpdateValues() = 0;

@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kConversionGroup = QStringLiteral("FlowmeterConversionGroup");
+const QString kConversionGroup = Param::FlowmeterConversionGroup.name();
 
 } // namespace
 
@@ -79,11 +79,12 @@ const ParameterValues::Value& ParameterValues::valueOfKind(const QString& name, 
     return v;
 }
 
-int ParameterValues::optionIndex(const QString& name) const {
-    return valueOfKind(name, true).index;
+int ParameterValues::optionIndex(ParameterKey key) const {
+    return valueOfKind(key.name(), true).index;
 }
 
-void ParameterValues::setOptionIndex(const QString& name, int index) {
+void ParameterValues::setOptionIndex(ParameterKey key, int index) {
+    const QString name = key.name();
     Value& v = valueOfKind(name, true);
     index = ParameterRules::limitedIndex(index, static_cast<int>(v.def->items.size()));
     if (index == v.index)
@@ -93,12 +94,14 @@ void ParameterValues::setOptionIndex(const QString& name, int index) {
     optionChanged(name);
 }
 
-QString ParameterValues::optionText(const QString& name) const {
+QString ParameterValues::optionText(ParameterKey key) const {
+    const QString name = key.name();
     const Value& v = valueOfKind(name, true);
     return v.def->items.value(v.index);
 }
 
-QString ParameterValues::text(const QString& name) const {
+QString ParameterValues::text(ParameterKey key) const {
+    const QString name = key.name();
     const auto display = m_displays.constFind(name);
     if (display != m_displays.constEnd())
         return display.value();
@@ -108,7 +111,8 @@ QString ParameterValues::text(const QString& name) const {
     return v.text;
 }
 
-void ParameterValues::setText(const QString& name, const QString& text) {
+void ParameterValues::setText(ParameterKey key, const QString& text) {
+    const QString name = key.name();
     Value& v = valueOfKind(name, false);
     if (v.def && (v.def->kind == ParameterKind::TimePicker || v.def->kind == ParameterKind::DatePicker))
         throw UnknownParameter(name);
@@ -120,14 +124,16 @@ void ParameterValues::setText(const QString& name, const QString& text) {
         UpdateValuesModified();
 }
 
-QTime ParameterValues::time(const QString& name) const {
+QTime ParameterValues::time(ParameterKey key) const {
+    const QString name = key.name();
     const Value& v = value(name);
     if (!v.def || v.def->kind != ParameterKind::TimePicker)
         throw UnknownParameter(name);
     return v.time;
 }
 
-void ParameterValues::setTime(const QString& name, QTime time) {
+void ParameterValues::setTime(ParameterKey key, QTime time) {
+    const QString name = key.name();
     Value& v = value(name);
     if (!v.def || v.def->kind != ParameterKind::TimePicker)
         throw UnknownParameter(name);
@@ -141,14 +147,16 @@ void ParameterValues::setTime(const QString& name, QTime time) {
     emit changed(name);
 }
 
-QDate ParameterValues::date(const QString& name) const {
+QDate ParameterValues::date(ParameterKey key) const {
+    const QString name = key.name();
     const Value& v = value(name);
     if (!v.def || v.def->kind != ParameterKind::DatePicker)
         throw UnknownParameter(name);
     return v.date;
 }
 
-void ParameterValues::setDate(const QString& name, QDate date) {
+void ParameterValues::setDate(ParameterKey key, QDate date) {
+    const QString name = key.name();
     Value& v = value(name);
     if (!v.def || v.def->kind != ParameterKind::DatePicker)
         throw UnknownParameter(name);
@@ -158,11 +166,12 @@ void ParameterValues::setDate(const QString& name, QDate date) {
     emit changed(name);
 }
 
-bool ParameterValues::isEnabled(const QString& name) const {
-    return value(name).enabled;
+bool ParameterValues::isEnabled(ParameterKey key) const {
+    return value(key.name()).enabled;
 }
 
-void ParameterValues::setEnabled(const QString& name, bool enabled) {
+void ParameterValues::setEnabled(ParameterKey key, bool enabled) {
+    const QString name = key.name();
     Value& v = value(name);
     if (v.enabled == enabled)
         return;
@@ -170,7 +179,8 @@ void ParameterValues::setEnabled(const QString& name, bool enabled) {
     emit changed(name);
 }
 
-void ParameterValues::setDisplayText(const QString& name, const QString& text) {
+void ParameterValues::setDisplayText(ParameterKey key, const QString& text) {
+    const QString name = key.name();
     const auto display = m_displays.find(name);
     if (display == m_displays.end())
         throw UnknownParameter(name);
@@ -211,15 +221,16 @@ void ParameterValues::leaveEntry(const QString& name) {
     if (!check)
         return;
     const QString& text = entry.text;
+    const ParameterKey key = ParameterKey::fromName(name);
     switch (*check) {
     case ParameterRules::LeaveCheck::Empty:
-        setText(name, ParameterRules::checkedNotEmpty(text));
+        setText(key, ParameterRules::checkedNotEmpty(text));
         break;
     case ParameterRules::LeaveCheck::Zero:
-        setText(name, ParameterRules::checkedNotZero(text));
+        setText(key, ParameterRules::checkedNotZero(text));
         break;
     case ParameterRules::LeaveCheck::Zero255:
-        setText(name, ParameterRules::checkedNotZero255(text));
+        setText(key, ParameterRules::checkedNotZero255(text));
         break;
     case ParameterRules::LeaveCheck::TotalKFactor:
     case ParameterRules::LeaveCheck::FlowrateKFactor:
@@ -253,7 +264,8 @@ void ParameterValues::UpdateValuesModified() {
 
 void ParameterValues::checkKFactor(const ParameterDef& decimalsGroup) {
     const QString& edit = decimalsGroup.kFactorEdit;
-    setText(edit, ParameterRules::checkedKFactor(m_values[edit].text, m_values[decimalsGroup.name].index));
+    setText(ParameterKey::fromName(edit),
+            ParameterRules::checkedKFactor(m_values[edit].text, m_values[decimalsGroup.name].index));
     UpdateValues();
 }
 
@@ -270,7 +282,7 @@ void ParameterValues::ApplyConversionToUnitBox(UnitChoice& choice, int mode) {
     setUnitTag(choice, -1);
     if (const std::optional<int> tag = ParameterRules::defaultTag(*choice.box, mode)) {
         setUnitTag(choice, *tag);
-        setOptionIndex(choice.box->groupName, UnitButtons::unitIndex(*tag));
+        setOptionIndex(ParameterKey::fromName(choice.box->groupName), UnitButtons::unitIndex(*tag));
     }
 }
 
@@ -280,10 +292,10 @@ bool ParameterValues::FlowmeterConversionGroupExit() {
     if (m_state.LoadingValues) {
         m_state.ConfirmedConversion = mode;
     } else if (m_dialogs.showMessage(ParameterRules::unitResetQuestion()) == DialogButton::Yes) {
-        ApplyConversionToUnitBox(m_units[QStringLiteral("FlowmeterUnitGroup")], mode);
+        ApplyConversionToUnitBox(m_units[Param::FlowmeterUnitGroup.name()], mode);
         m_state.ConfirmedConversion = mode;
-        ApplyConversionToUnitBox(m_units[QStringLiteral("TotalUnitGroup")], mode);
-        ApplyConversionToUnitBox(m_units[QStringLiteral("FlowrateUnitGroup")], mode);
+        ApplyConversionToUnitBox(m_units[Param::TotalUnitGroup.name()], mode);
+        ApplyConversionToUnitBox(m_units[Param::FlowrateUnitGroup.name()], mode);
     } else {
         conversion.index = m_state.ConfirmedConversion;
         emit changed(kConversionGroup);
@@ -302,15 +314,13 @@ void ParameterValues::UpdateValues() {
         setDisplayText(name, text);
 
     const int mode = m_values[kConversionGroup].index;
-    for (const QString& group :
-         {QStringLiteral("FlowmeterUnitGroup"), QStringLiteral("TotalUnitGroup"), QStringLiteral("FlowrateUnitGroup")})
-        ApplyConversionToUnitBox(m_units[group], mode);
+    for (const ParameterKey group : {Param::FlowmeterUnitGroup, Param::TotalUnitGroup, Param::FlowrateUnitGroup})
+        ApplyConversionToUnitBox(m_units[group.name()], mode);
 
-    setText(QStringLiteral("AnalogFilterEdit"),
-            ParameterRules::checkedAnalogFilter(text(QStringLiteral("AnalogFilterEdit"))));
+    setText(Param::AnalogFilterEdit, ParameterRules::checkedAnalogFilter(text(Param::AnalogFilterEdit)));
 
-    const bool databits = ParameterRules::databitsEnabled(m_values[QStringLiteral("CommunicProtocolGroup")].index);
+    const bool databits = ParameterRules::databitsEnabled(m_values[Param::CommunicProtocolGroup.name()].index);
     if (!databits)
-        setOptionIndex(QStringLiteral("CommunicDatabitsGroup"), 0);
-    setEnabled(QStringLiteral("CommunicDatabitsGroup"), databits);
+        setOptionIndex(Param::CommunicDatabitsGroup, 0);
+    setEnabled(Param::CommunicDatabitsGroup, databits);
 }

@@ -21,18 +21,18 @@ class ParameterValues final : public QObject, public ParameterStore {
 public:
     ParameterValues(TDarizState& state, OperatorDialogs& dialogs, QObject* parent = nullptr);
 
-    int optionIndex(const QString& name) const override;
-    void setOptionIndex(const QString& name, int index) override;
-    QString optionText(const QString& name) const override;
-    QString text(const QString& name) const override;
-    void setText(const QString& name, const QString& text) override;
-    QTime time(const QString& name) const override;
-    void setTime(const QString& name, QTime time) override;
-    QDate date(const QString& name) const override;
-    void setDate(const QString& name, QDate date) override;
-    bool isEnabled(const QString& name) const override;
-    void setEnabled(const QString& name, bool enabled) override;
-    void setDisplayText(const QString& name, const QString& text) override;
+    int optionIndex(ParameterKey key) const override;
+    void setOptionIndex(ParameterKey key, int index) override;
+    QString optionText(ParameterKey key) const override;
+    QString text(ParameterKey key) const override;
+    void setText(ParameterKey key, const QString& text) override;
+    QTime time(ParameterKey key) const override;
+    void setTime(ParameterKey key, QTime time) override;
+    QDate date(ParameterKey key) const override;
+    void setDate(ParameterKey key, QDate date) override;
+    bool isEnabled(ParameterKey key) const override;
+    void setEnabled(ParameterKey key, bool enabled) override;
+    void setDisplayText(ParameterKey key, const QString& text) override;
     void UpdateValues() override;
     // Asks the views to end the operator's entry in progress (pendingEditCommitRequested); without a view no entry
     // is ever in progress.

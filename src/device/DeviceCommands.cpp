@@ -70,7 +70,7 @@ void DeviceOperations::RestartButtonClick() {
 
 void DeviceOperations::btnUpdateTimeClick() {
     const QString button = QStringLiteral("btnUpdateTime");
-    const QString picker = QStringLiteral("pickTime");
+    const ParameterKey picker = Param::pickTime;
     m_context.state.ClockChanged = true;
     if (m_context.view.buttonCaption(button) == kResetTime) {
         m_context.store.setTime(picker, QTime(0, 0, 0));
@@ -84,10 +84,10 @@ void DeviceOperations::btnUpdateTimeClick() {
 }
 
 void DeviceOperations::btnUpdateDateClick() {
-    m_context.store.setDate(QStringLiteral("pickDate"), m_reports.now().date());
+    m_context.store.setDate(Param::pickDate, m_reports.now().date());
 }
 
-void DeviceOperations::calibrate(const QString& calibrationEdit, const QString& tuneEdit, bool& calibrated) {
+void DeviceOperations::calibrate(ParameterKey calibrationEdit, ParameterKey tuneEdit, bool& calibrated) {
     const QString value = m_context.store.text(calibrationEdit);
     if (value.isEmpty())
         return;
@@ -96,9 +96,9 @@ void DeviceOperations::calibrate(const QString& calibrationEdit, const QString& 
 }
 
 void DeviceOperations::CalTuneMinClick() {
-    calibrate(QStringLiteral("CalTuneMinEdit"), QStringLiteral("AnalogTuneMinEdit"), m_context.state.TuneMinCalibrated);
+    calibrate(Param::CalTuneMinEdit, Param::AnalogTuneMinEdit, m_context.state.TuneMinCalibrated);
 }
 
 void DeviceOperations::CalTuneMaxClick() {
-    calibrate(QStringLiteral("CalTuneMaxEdit"), QStringLiteral("AnalogTuneMaxEdit"), m_context.state.TuneMaxCalibrated);
+    calibrate(Param::CalTuneMaxEdit, Param::AnalogTuneMaxEdit, m_context.state.TuneMaxCalibrated);
 }

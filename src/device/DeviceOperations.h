@@ -97,7 +97,7 @@ private:
     // After a whole transfer: the runtime page, when the model has one, is shown and read, after the transfer's
     // update batch ended so that the displays refresh; false when that read failed.
     bool readRuntimeAtEnd(ParameterStore::BatchScope& transfer);
-    void calibrate(const QString& calibrationEdit, const QString& tuneEdit, bool& calibrated);
+    void calibrate(ParameterKey calibrationEdit, ParameterKey tuneEdit, bool& calibrated);
 
     DeviceContext& m_context;
     ReportEnvironment m_reports;

@@ -52,47 +52,48 @@ DeviceOperations::ItemOutcome DeviceOperations::readItem(TransferReport& report,
         QString model = ValueTexts::modelNameOthersPage(static_cast<std::uint32_t>(value), static_cast<char>(variant));
         if (m_context.state.LogCapable)
             model += QStringLiteral("-LP");
-        m_context.store.setText(control, model);
+        m_context.store.setText(ParameterKey::fromName(control), model);
         return ItemOutcome::Done;
     }
     putValue(control, value);
-    if (control == QStringLiteral("FlowmeterConversionGroup"))
-        m_context.state.ConfirmedConversion = m_context.store.optionIndex(control);
+    if (control == Param::FlowmeterConversionGroup.name())
+        m_context.state.ConfirmedConversion = m_context.store.optionIndex(Param::FlowmeterConversionGroup);
     return ItemOutcome::Done;
 }
 
 void DeviceOperations::putValue(const QString& control, std::uint64_t value) {
     const ParameterDef& def = *ParameterCatalogue::find(control);
+    const ParameterKey key = ParameterKey::fromName(control);
     ParameterStore& store = m_context.store;
     const auto value32 = static_cast<std::uint32_t>(value);
     switch (def.encoding) {
     case RegisterEncoding::Index:
-        store.setOptionIndex(control, static_cast<int>(std::min<std::uint64_t>(value, 255)));
+        store.setOptionIndex(key, static_cast<int>(std::min<std::uint64_t>(value, 255)));
         break;
     case RegisterEncoding::Decimal:
-        store.setText(control, QString::number(static_cast<qint32>(value32)));
+        store.setText(key, QString::number(static_cast<qint32>(value32)));
         break;
     case RegisterEncoding::UnsignedDecimal:
-        store.setText(control, QString::number(value32));
+        store.setText(key, QString::number(value32));
         break;
     case RegisterEncoding::TimeHhmm:
         // A value that is no time of day (minutes above 59) shows as midnight, as an item passed over does.
-        store.setTime(control, ValueTexts::timeFromHhmm(value32).value_or(QTime(0, 0)));
+        store.setTime(key, ValueTexts::timeFromHhmm(value32).value_or(QTime(0, 0)));
         break;
     case RegisterEncoding::TimeHhmmss:
-        store.setTime(control, ValueTexts::timeFromHhmmss(value32).value_or(QTime(0, 0)));
+        store.setTime(key, ValueTexts::timeFromHhmmss(value32).value_or(QTime(0, 0)));
         break;
     case RegisterEncoding::DateYymmdd:
-        store.setDate(control, ValueTexts::dateFromYymmdd(value32).value_or(QDate::currentDate()));
+        store.setDate(key, ValueTexts::dateFromYymmdd(value32).value_or(QDate::currentDate()));
         break;
     case RegisterEncoding::VersionText:
-        store.setText(control, ValueTexts::firmwareVersion(value32));
+        store.setText(key, ValueTexts::firmwareVersion(value32));
         break;
     case RegisterEncoding::SerialDigits:
-        store.setText(control, ValueTexts::serialNumber(value32));
+        store.setText(key, ValueTexts::serialNumber(value32));
         break;
     case RegisterEncoding::PasswordDigits:
-        store.setText(control, ValueTexts::password(value32));
+        store.setText(key, ValueTexts::password(value32));
         break;
     case RegisterEncoding::None:
     case RegisterEncoding::LinearisationEntry:
@@ -102,8 +103,7 @@ void DeviceOperations::putValue(const QString& control, std::uint64_t value) {
 }
 
 DeviceOperations::ItemOutcome DeviceOperations::readLinearisationTable(TransferReport& report) {
-    const QString box = QStringLiteral("LinearisationFactorGroup");
-    m_context.store.setOptionIndex(box, 0);
+    m_context.store.setOptionIndex(Param::LinearisationFactorGroup, 0);
     const QString entries = QStringLiteral("ScrollBox1");
     m_context.view.setItemHighlighted(entries, true);
     const QStringList& rows = ParameterCatalogue::linearisationRows();
@@ -121,8 +121,10 @@ DeviceOperations::ItemOutcome DeviceOperations::readLinearisationTable(TransferR
             }
         }
         // Bytes 0-2 (most significant first) are the M-factor in millionths, bytes 3-5 the frequency.
-        m_context.store.setText(QStringLiteral("FrequencyEdit") + rows[k], QString::number(entry & 0xFFFFFF));
-        m_context.store.setText(QStringLiteral("FactorEdit") + rows[k], QString::number(entry >> 24));
+        m_context.store.setText(ParameterKey::fromName(QStringLiteral("FrequencyEdit") + rows[k]),
+                                QString::number(entry & 0xFFFFFF));
+        m_context.store.setText(ParameterKey::fromName(QStringLiteral("FactorEdit") + rows[k]),
+                                QString::number(entry >> 24));
     }
     m_context.view.setItemHighlighted(entries, false);
     m_context.view.showLinearisationRow(0);
@@ -164,7 +166,7 @@ void DeviceOperations::DownloadButtonClick() {
     // The data bits are read only when their choice was enabled before this run changed the mode: by the mode in the
     // configuration, not by a control, which the disabled window shows disabled.
     const bool databitsEnabled =
-        ParameterRules::databitsEnabled(m_context.store.optionIndex(QStringLiteral("CommunicProtocolGroup")));
+        ParameterRules::databitsEnabled(m_context.store.optionIndex(Param::CommunicProtocolGroup));
     // What the pages held, for a read that turns out to be of two instruments.
     const ParameterSnapshot before(m_context.store);
     const int confirmedConversionBefore = state.ConfirmedConversion;
@@ -183,22 +185,22 @@ void DeviceOperations::DownloadButtonClick() {
             if (item.control == QString::fromLatin1(ReadOrder::linearisationTable)) {
                 result = readLinearisationTable(report);
             } else if (item.control == QStringLiteral("FlowmeterUnitGroup") &&
-                       m_context.store.optionIndex(QStringLiteral("FlowmeterConversionGroup")) == 0) {
+                       m_context.store.optionIndex(Param::FlowmeterConversionGroup) == 0) {
                 continue;
             } else if (item.control == QStringLiteral("CommunicDatabitsGroup") && !databitsEnabled) {
                 continue;
-            } else if (item.control == QStringLiteral("pickTime")) {
-                m_context.store.setEnabled(item.control, true);
+            } else if (item.control == Param::pickTime.name()) {
+                m_context.store.setEnabled(Param::pickTime, true);
                 result = readItem(report, item.control, item.label);
-                m_context.store.setEnabled(item.control, false);
+                m_context.store.setEnabled(Param::pickTime, false);
             } else if (item.control == kSerialControl) {
                 result = readItem(report, item.control, item.label, &serialOnOthersPage);
             } else {
                 result = readItem(report, item.control, item.label);
                 if (item.control == QStringLiteral("AnalogTuneMinEdit"))
-                    m_context.store.setText(QStringLiteral("CalTuneMinEdit"), QString());
+                    m_context.store.setText(Param::CalTuneMinEdit, QString());
                 else if (item.control == QStringLiteral("AnalogTuneMaxEdit"))
-                    m_context.store.setText(QStringLiteral("CalTuneMaxEdit"), QString());
+                    m_context.store.setText(Param::CalTuneMaxEdit, QString());
             }
             if (result == ItemOutcome::Stop) {
                 outcome = false;

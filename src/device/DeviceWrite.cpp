@@ -91,7 +91,7 @@ private:
 bool WriteRun::holds(WriteWhen when) const {
     const ParameterStore& store = m_context.store;
     const TDarizState& state = m_context.state;
-    const bool hand = store.optionIndex(QStringLiteral("FlowmeterConversionGroup")) == 0;
+    const bool hand = store.optionIndex(Param::FlowmeterConversionGroup) == 0;
     switch (when) {
     case WriteWhen::Always:
         return true;
@@ -104,30 +104,31 @@ bool WriteRun::holds(WriteWhen when) const {
     case WriteWhen::TuneMaxCalibrated:
         return state.TuneMaxCalibrated;
     case WriteWhen::DatabitsEnabled:
-        return ParameterRules::databitsEnabled(store.optionIndex(QStringLiteral("CommunicProtocolGroup")));
+        return ParameterRules::databitsEnabled(store.optionIndex(Param::CommunicProtocolGroup));
     case WriteWhen::ClockChanged:
         return state.ClockChanged;
     case WriteWhen::PasswordGiven:
-        return !store.text(QStringLiteral("OthersPasswordEdit")).isEmpty();
+        return !store.text(Param::OthersPasswordEdit).isEmpty();
     }
     return false;
 }
 
 WriteRun::ItemValue WriteRun::valueOf(const ParameterDef& def) {
     ParameterStore& store = m_context.store;
+    const ParameterKey key = ParameterKey::fromName(def.name);
     const auto number = [](std::int64_t value) {
         return ItemValue{.value = value, .shown = QString::number(value)};
     };
     switch (def.encoding) {
     case RegisterEncoding::Index:
-        return number(store.optionIndex(def.name));
+        return number(store.optionIndex(key));
     case RegisterEncoding::Decimal:
     case RegisterEncoding::UnsignedDecimal:
     case RegisterEncoding::PasswordDigits: {
-        const QString text = store.text(def.name);
+        const QString text = store.text(key);
         ItemValue item{.value = decimalValue(text), .shown = text};
         // The instrument takes no filter of 0; 1 is the least filtering it has.
-        if (def.name == QStringLiteral("AnalogFilterEdit") && item.value == 0)
+        if (key == Param::AnalogFilterEdit && item.value == 0)
             item.value = 1;
         if (item.value)
             item.shown = QString::number(*item.value);
@@ -136,16 +137,16 @@ WriteRun::ItemValue WriteRun::valueOf(const ParameterDef& def) {
         return item;
     }
     case RegisterEncoding::TimeHhmm:
-        return number(ValueTexts::hhmm(store.time(def.name)));
+        return number(ValueTexts::hhmm(store.time(key)));
     case RegisterEncoding::TimeHhmmss:
         // A disabled clock picker means "use the computer's time": the time of this very write.
-        if (!store.isEnabled(def.name)) {
-            store.setEnabled(def.name, true);
+        if (!store.isEnabled(key)) {
+            store.setEnabled(key, true);
             return number(ValueTexts::hhmmss(m_now().time()));
         }
-        return number(ValueTexts::hhmmss(store.time(def.name)));
+        return number(ValueTexts::hhmmss(store.time(key)));
     case RegisterEncoding::DateYymmdd:
-        return number(ValueTexts::yymmdd(store.date(def.name)));
+        return number(ValueTexts::yymmdd(store.date(key)));
     case RegisterEncoding::None:
     case RegisterEncoding::LinearisationEntry:
     case RegisterEncoding::ModelName:
@@ -197,9 +198,9 @@ bool WriteRun::writeItem(const WriteItem& item, bool showItem) {
     }
     // A tune value is written once per calibration: its calibration edit empties whether it went through or not.
     if (item.control == QStringLiteral("AnalogTuneMinEdit"))
-        m_context.store.setText(QStringLiteral("CalTuneMinEdit"), QString());
+        m_context.store.setText(Param::CalTuneMinEdit, QString());
     else if (item.control == QStringLiteral("AnalogTuneMaxEdit"))
-        m_context.store.setText(QStringLiteral("CalTuneMaxEdit"), QString());
+        m_context.store.setText(Param::CalTuneMaxEdit, QString());
     return !m_stopped;
 }
 
@@ -233,11 +234,11 @@ bool WriteRun::writeLinearisationTable() {
         m_context.view.showLinearisationRow(k);
         const QString label = QStringLiteral("Linearization - Frequencies ") + rows[k];
         // The M-factor display is one digit, the decimal separator and six digits: the millionths without it.
-        QString factorText = m_context.store.text(QStringLiteral("MFactorLabel") + rows[k]);
+        QString factorText = m_context.store.text(ParameterKey::fromName(QStringLiteral("MFactorLabel") + rows[k]));
         factorText.remove(1, 1);
         const std::optional<std::int64_t> factor = decimalValue(factorText);
         const std::optional<std::int64_t> frequency =
-            decimalValue(m_context.store.text(QStringLiteral("FrequencyEdit") + rows[k]));
+            decimalValue(m_context.store.text(ParameterKey::fromName(QStringLiteral("FrequencyEdit") + rows[k])));
         QString error;
         if (!factor || !frequency) {
             error = kNotANumber;

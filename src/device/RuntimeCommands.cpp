@@ -85,10 +85,10 @@ void DeviceOperations::ClearTotalButtonClick() {
     m_context.view.setStatusText(1, QStringLiteral(" Status: clearing total..."));
     if (RegisterAccess::write(m_context, kTotalRegister, 6, 0)) {
         m_outcome = Outcome::Done;
-        m_context.store.setDisplayText(
-            QStringLiteral("TotalValueLabel"),
-            insertDecimalPoint(QStringLiteral("0"), m_context.store.optionIndex(QStringLiteral("TotalDecimalsGroup")),
-                               QLocale().decimalPoint()));
+        m_context.store.setDisplayText(Param::TotalValueLabel,
+                                       insertDecimalPoint(QStringLiteral("0"),
+                                                          m_context.store.optionIndex(Param::TotalDecimalsGroup),
+                                                          QLocale().decimalPoint()));
         m_context.view.setStatusText(1, QStringLiteral(" Status: total value was cleared correctly."));
         m_context.dialogs.showMessage(MessageRequest{.text = QStringLiteral("Cleared total value correctly."),
                                                      .caption = title,

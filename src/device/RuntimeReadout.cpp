@@ -51,14 +51,13 @@ bool ReadRuntimeValues(DeviceContext& context) {
         return false;
     ParameterStore& store = context.store;
     const QString separator = QLocale().decimalPoint();
-    const int flowDecimals = store.optionIndex(QStringLiteral("FlowrateDecimalsGroup"));
-    const int totalDecimals = store.optionIndex(QStringLiteral("TotalDecimalsGroup"));
-    store.setDisplayText(QStringLiteral("FlowrateValueLabel"),
+    const int flowDecimals = store.optionIndex(Param::FlowrateDecimalsGroup);
+    const int totalDecimals = store.optionIndex(Param::TotalDecimalsGroup);
+    store.setDisplayText(Param::FlowrateValueLabel,
                          insertDecimalPoint(QString::number(static_cast<qint32>(static_cast<quint32>(flowRate))),
                                             flowDecimals, separator));
-    store.setDisplayText(QStringLiteral("TotalValueLabel"),
-                         insertDecimalPoint(QString::number(total), totalDecimals, separator));
-    store.setDisplayText(QStringLiteral("AccTotalValueLabel"),
+    store.setDisplayText(Param::TotalValueLabel, insertDecimalPoint(QString::number(total), totalDecimals, separator));
+    store.setDisplayText(Param::AccTotalValueLabel,
                          insertDecimalPoint(QString::number(accumulated), totalDecimals, separator));
     return true;
 }

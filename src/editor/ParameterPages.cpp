@@ -330,31 +330,32 @@ void ParameterPages::show(const QString& name) {
         bool value;
         ~Restore() { flag = value; }
     } restore{m_showing, wasShowing};
+    const ParameterKey key = ParameterKey::fromName(name);
 
     if (QLabel* display = m_labels.value(name)) {
-        display->setText(m_store.text(name));
+        display->setText(m_store.text(key));
         return;
     }
     QWidget* control = nullptr;
     if (OptionGroup* g = group(name)) {
-        g->setItemIndexQuietly(m_store.optionIndex(name));
+        g->setItemIndexQuietly(m_store.optionIndex(key));
         control = g;
-        if (name == QStringLiteral("FlowmeterConversionGroup"))
+        if (key == Param::FlowmeterConversionGroup)
             showConversion(g->itemIndex());
         for (UnitBox& unitBox : m_unitBoxes)
             if (unitBox.groupName == name)
                 showUnitBox(unitBox);
     } else if (QLineEdit* e = edit(name)) {
-        if (e->text() != m_store.text(name))
-            setProgramText(e, m_store.text(name));
+        if (e->text() != m_store.text(key))
+            setProgramText(e, m_store.text(key));
         control = e;
     } else if (QTimeEdit* t = m_times.value(name)) {
-        t->setTime(m_store.time(name));
+        t->setTime(m_store.time(key));
         control = t;
     } else if (QDateEdit* d = m_dates.value(name)) {
-        d->setDate(m_store.date(name));
+        d->setDate(m_store.date(key));
         control = d;
     }
     if (control)
-        control->setEnabled(m_store.isEnabled(name));
+        control->setEnabled(m_store.isEnabled(key));
 }

@@ -18,32 +18,32 @@ void ParameterPages::connectHandlers() {
     connect(&m_store, &ParameterValues::pendingEditCommitRequested, this, &ParameterPages::commitPendingEdit);
 
     for (auto it = m_groups.cbegin(); it != m_groups.cend(); ++it) {
-        const QString name = it.key();
-        connect(it.value(), &OptionGroup::itemIndexChanged, this, [this, name](int index) {
+        const ParameterKey key = ParameterKey::fromName(it.key());
+        connect(it.value(), &OptionGroup::itemIndexChanged, this, [this, key](int index) {
             if (!m_showing)
-                m_store.setOptionIndex(name, index);
+                m_store.setOptionIndex(key, index);
         });
     }
     for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
-        const QString name = it.key();
+        const ParameterKey key = ParameterKey::fromName(it.key());
         QLineEdit* line = it.value();
-        connect(line, &QLineEdit::textChanged, this, [this, name](const QString& text) {
+        connect(line, &QLineEdit::textChanged, this, [this, key](const QString& text) {
             if (!m_showing)
-                m_store.setText(name, text);
+                m_store.setText(key, text);
         });
     }
     for (auto it = m_times.cbegin(); it != m_times.cend(); ++it) {
-        const QString name = it.key();
-        connect(it.value(), &QTimeEdit::timeChanged, this, [this, name](QTime time) {
+        const ParameterKey key = ParameterKey::fromName(it.key());
+        connect(it.value(), &QTimeEdit::timeChanged, this, [this, key](QTime time) {
             if (!m_showing)
-                m_store.setTime(name, time);
+                m_store.setTime(key, time);
         });
     }
     for (auto it = m_dates.cbegin(); it != m_dates.cend(); ++it) {
-        const QString name = it.key();
-        connect(it.value(), &QDateEdit::dateChanged, this, [this, name](QDate date) {
+        const ParameterKey key = ParameterKey::fromName(it.key());
+        connect(it.value(), &QDateEdit::dateChanged, this, [this, key](QDate date) {
             if (!m_showing)
-                m_store.setDate(name, date);
+                m_store.setDate(key, date);
         });
     }
 

@@ -9,11 +9,12 @@
 void ParameterPages::unitButtonToggled(UnitBox& unitBox, QRadioButton* button, bool checked) {
     if (!checked || m_showing)
         return;
-    m_store.setOptionIndex(unitBox.groupName, UnitButtons::unitIndex(unitBox.tags[unitBox.buttons.indexOf(button)]));
+    m_store.setOptionIndex(ParameterKey::fromName(unitBox.groupName),
+                           UnitButtons::unitIndex(unitBox.tags[unitBox.buttons.indexOf(button)]));
 }
 
 void ParameterPages::showUnitBox(UnitBox& unitBox) {
-    const int mode = m_store.optionIndex(QStringLiteral("FlowmeterConversionGroup"));
+    const int mode = m_store.optionIndex(Param::FlowmeterConversionGroup);
     const int chosen = m_store.unitTag(unitBox.groupName);
     for (qsizetype i = 0; i < unitBox.buttons.size(); ++i) {
         QRadioButton* button = unitBox.buttons[i];

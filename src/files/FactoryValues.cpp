@@ -11,20 +11,21 @@ void ParameterFiles::SetFactoryValues() {
     const QString password = factoryPassword();
     for (const QString& name : FileLayout::factoryOrder()) {
         const ParameterDef& def = *ParameterCatalogue::find(name);
+        const ParameterKey key = ParameterKey::fromName(name);
         switch (def.kind) {
         case ParameterKind::OptionGroup:
-            m_store.setOptionIndex(name, def.factoryValue.toInt());
+            m_store.setOptionIndex(key, def.factoryValue.toInt());
             break;
         case ParameterKind::NumberEdit:
         case ParameterKind::TextEdit:
-            m_store.setText(name, name == QStringLiteral("OthersPasswordEdit") ? password : def.factoryValue);
+            m_store.setText(key, key == Param::OthersPasswordEdit ? password : def.factoryValue);
             break;
         case ParameterKind::TimePicker:
-            m_store.setTime(name, QTime::fromString(def.factoryValue, QStringLiteral("HH:mm:ss")));
+            m_store.setTime(key, QTime::fromString(def.factoryValue, QStringLiteral("HH:mm:ss")));
             break;
         case ParameterKind::DatePicker:
-            m_store.setDate(name, def.factoryIsToday ? m_environment.now().date()
-                                                     : QDate::fromString(def.factoryValue, Qt::ISODate));
+            m_store.setDate(key, def.factoryIsToday ? m_environment.now().date()
+                                                    : QDate::fromString(def.factoryValue, Qt::ISODate));
             break;
         }
     }

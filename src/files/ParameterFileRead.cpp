@@ -186,27 +186,28 @@ ParameterFileRead ParameterFiles::ReadParameterFile(const QString& path, const Q
         SetFactoryValues();
         // Each unit is checked against the unit type as it goes in, and the file holds its type after the units:
         // the type goes in first, so the units are judged by the type they were saved under.
-        const ParameterDef& conversion = *ParameterCatalogue::find(QStringLiteral("FlowmeterConversionGroup"));
-        m_store.setOptionIndex(
-            conversion.name, profile->readInteger(conversion.section, conversion.key, conversion.readDefault.toInt()));
+        const ParameterDef& conversion = *ParameterCatalogue::find(Param::FlowmeterConversionGroup.name());
+        m_store.setOptionIndex(Param::FlowmeterConversionGroup, profile->readInteger(conversion.section, conversion.key,
+                                                                                     conversion.readDefault.toInt()));
         for (const FileEntry& entry : FileLayout::entries()) {
             const ParameterDef& def = *entry.parameter;
+            const ParameterKey key = ParameterKey::fromName(def.name);
             if (isDefault && !def.inDefaultFile) {
                 if (entry.value == FileValue::Index)
-                    m_store.setOptionIndex(def.name, defaultFileValue(def.name).toInt());
+                    m_store.setOptionIndex(key, defaultFileValue(def.name).toInt());
                 else
-                    m_store.setText(def.name, defaultFileValue(def.name));
+                    m_store.setText(key, defaultFileValue(def.name));
                 continue;
             }
             switch (entry.value) {
             case FileValue::Index:
-                m_store.setOptionIndex(def.name, keys.index(def));
+                m_store.setOptionIndex(key, keys.index(def));
                 break;
             case FileValue::Integer:
-                m_store.setText(def.name, keys.integer(def));
+                m_store.setText(key, keys.integer(def));
                 break;
             case FileValue::Text:
-                m_store.setText(def.name, keys.text(def));
+                m_store.setText(key, keys.text(def));
                 break;
             case FileValue::Time: {
                 const QString text = keys.timeText(def);
@@ -215,7 +216,7 @@ ParameterFileRead ParameterFiles::ReadParameterFile(const QString& path, const Q
                     badTime = text;
                     break;
                 }
-                m_store.setTime(def.name, *time);
+                m_store.setTime(key, *time);
                 break;
             }
             }

@@ -47,16 +47,17 @@ ProfileTextWriter ParameterFiles::parameterFileText(const QString& name, const Q
             section = def.section;
             writer.addSection(section);
         }
+        const ParameterKey key = ParameterKey::fromName(def.name);
         switch (entry.value) {
         case FileValue::Index:
-            writer.addKey(def.key, QString::number(m_store.optionIndex(def.name)));
+            writer.addKey(def.key, QString::number(m_store.optionIndex(key)));
             break;
         case FileValue::Integer:
         case FileValue::Text:
-            writer.addKey(def.key, oneLine(m_store.text(def.name)));
+            writer.addKey(def.key, oneLine(m_store.text(key)));
             break;
         case FileValue::Time:
-            writer.addKey(def.key, m_store.time(def.name).toString(kTimeFormat));
+            writer.addKey(def.key, m_store.time(key).toString(kTimeFormat));
             break;
         }
     }

@@ -371,13 +371,13 @@ void DarizFormTest::offlineSelectionLoadsTheModelsDefaultFile() {
     form.OfflineButtonClick();
     const QString defaultFile = QDir(m_folder.path()).filePath(QStringLiteral("R410-A_000000_dft.ini"));
     QVERIFY2(QFile::exists(defaultFile), "the first offline selection creates the model's default file");
-    values.setText(kFactor, QStringLiteral("777"));
+    values.setText(ParameterKey::fromName(kFactor), QStringLiteral("777"));
     QVERIFY(form.configurationFiles().SaveDefaultFile(form.DefaultConfigName));
 
     form.OfflineButtonClick();
-    values.setText(kFactor, QStringLiteral("1"));
+    values.setText(ParameterKey::fromName(kFactor), QStringLiteral("1"));
     form.OfflineButtonClick();
-    QCOMPARE(values.text(kFactor), QStringLiteral("777"));
+    QCOMPARE(values.text(ParameterKey::fromName(kFactor)), QStringLiteral("777"));
 }
 
 void DarizFormTest::leavingOfflineModeClosesTheSaveExportDialog() {

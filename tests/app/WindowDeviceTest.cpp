@@ -103,11 +103,11 @@ void WindowDeviceTest::connectAndReadFillThePages() {
     form->ConnectButton->click();
 
     ParameterValues& values = form->parameterPages().store();
-    QCOMPARE(values.text(QStringLiteral("OthersSerialEdit")), QStringLiteral("0001234"));
-    QCOMPARE(values.text(QStringLiteral("OthersModelEdit")), QStringLiteral("R412-A-LP"));
-    QCOMPARE(values.text(QStringLiteral("OthersVersionEdit")), QStringLiteral("03:01:05"));
-    QCOMPARE(values.text(QStringLiteral("TotalKFactorEdit")), QString::number(m_simulator->value(34)));
-    QCOMPARE(values.optionIndex(QStringLiteral("DisplayBrightnessGroup")), static_cast<int>(m_simulator->value(67)));
+    QCOMPARE(values.text(Param::OthersSerialEdit), QStringLiteral("0001234"));
+    QCOMPARE(values.text(Param::OthersModelEdit), QStringLiteral("R412-A-LP"));
+    QCOMPARE(values.text(Param::OthersVersionEdit), QStringLiteral("03:01:05"));
+    QCOMPARE(values.text(Param::TotalKFactorEdit), QString::number(m_simulator->value(34)));
+    QCOMPARE(values.optionIndex(Param::DisplayBrightnessGroup), static_cast<int>(m_simulator->value(67)));
     // The read went into the store; the pages show all of it.
     const QString shownOtherwise = pagesDifferFromStore(form->parameterPages());
     QVERIFY2(shownOtherwise.isEmpty(), qPrintable(shownOtherwise));
@@ -156,7 +156,7 @@ void WindowDeviceTest::calibrateAndWriteFromTheWindow() {
     QTest::keyClicks(calibration, QStringLiteral("12a4"));
     QCOMPARE(calibration->text(), QStringLiteral("124"));
     form->findChild<QPushButton*>(QStringLiteral("CalTuneMin"))->click();
-    QCOMPARE(form->parameterPages().store().text(QStringLiteral("AnalogTuneMinEdit")), QStringLiteral("124"));
+    QCOMPARE(form->parameterPages().store().text(Param::AnalogTuneMinEdit), QStringLiteral("124"));
     QVERIFY(form->TuneMinCalibrated);
 
     m_dialogs.expectMessage(MessageRequest{.text = QStringLiteral("This will change the configuration in the device."
@@ -228,8 +228,8 @@ void WindowDeviceTest::failedItemsPassedOverHoldWhatTheCommandLineReadSaves() {
     expectConnectAndRead(failing);
     form->ConnectButton->click();
     // "No unit" is no volume unit: the unit type "Auto volume" puts its default "L" in its place.
-    QCOMPARE(form->parameterPages().store().optionIndex(QStringLiteral("TotalUnitGroup")), 1);
-    QCOMPARE(form->parameterPages().store().optionIndex(QStringLiteral("TotalDecimalsGroup")), 0);
+    QCOMPARE(form->parameterPages().store().optionIndex(Param::TotalUnitGroup), 1);
+    QCOMPARE(form->parameterPages().store().optionIndex(Param::TotalDecimalsGroup), 0);
     const QString windowFile = m_folder.filePath(QStringLiteral("window.qcf"));
     QVERIFY(
         form->configurationFiles().WriteParameterFile(windowFile, form->DefaultConfigName, QStringLiteral("="), false));

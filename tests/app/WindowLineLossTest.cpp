@@ -113,7 +113,7 @@ void WindowLineLossTest::aHangUpDuringAReadIsOvercomeByTheNextRead() {
     form->DownloadButton->click();
     QVERIFY(link->isPortOpen());
     QCOMPARE(link->portNumber(), 1);
-    QCOMPARE(form->parameterPages().store().text(QStringLiteral("TotalKFactorEdit")), QString::number(m_simulator->value(34)));
+    QCOMPARE(form->parameterPages().store().text(Param::TotalKFactorEdit), QString::number(m_simulator->value(34)));
     QCOMPARE(form->statusPanelText(1), QStringLiteral(" Status: values were read correctly from the device."));
 }
 

@@ -137,10 +137,10 @@ void WindowTransferTest::theDatabitsOfAnAsciiInstrumentAreRead() {
     startInstrument({.mode = kInstrumentAscii, .databits = 1});
     std::unique_ptr<TDarizForm> form = connectAndRead();
     ParameterValues& values = form->parameterPages().store();
-    QCOMPARE(values.optionIndex(QStringLiteral("CommunicProtocolGroup")), 2);
+    QCOMPARE(values.optionIndex(Param::CommunicProtocolGroup), 2);
     // The first read found the pages in RTU mode, so it read no data bits; now their choice is enabled.
     QVERIFY(!received(kRead, 1271));
-    QCOMPARE(values.optionIndex(QStringLiteral("CommunicDatabitsGroup")), 0);
+    QCOMPARE(values.optionIndex(Param::CommunicDatabitsGroup), 0);
     QVERIFY(optionGroup(*form, "CommunicDatabitsGroup")->isEnabledTo(form.get()));
     QCOMPARE(form->focusWidget(), form->DownloadButton);
 
@@ -148,7 +148,7 @@ void WindowTransferTest::theDatabitsOfAnAsciiInstrumentAreRead() {
     m_dialogs.expectMessage(kReadCorrectly, DialogButton::Ok);
     form->DownloadButton->click();
     QVERIFY(received(kRead, 1271));
-    QCOMPARE(values.optionIndex(QStringLiteral("CommunicDatabitsGroup")), 1);
+    QCOMPARE(values.optionIndex(Param::CommunicDatabitsGroup), 1);
     QVERIFY(form->isEnabled());
     QCOMPARE(form->focusWidget(), form->DownloadButton);
 }
@@ -161,7 +161,7 @@ void WindowTransferTest::theDatabitsAreWrittenAfterTheOperatorChoseAscii() {
     optionGroup(*form, "CommunicProtocolGroup")->button(2)->click();
     QVERIFY(databits->isEnabledTo(form.get()));
     databits->button(1)->click();
-    QCOMPARE(form->parameterPages().store().optionIndex(QStringLiteral("CommunicDatabitsGroup")), 1);
+    QCOMPARE(form->parameterPages().store().optionIndex(Param::CommunicDatabitsGroup), 1);
 
     m_simulator->clearJournal();
     m_dialogs.expectMessage(kConfirmWrite, DialogButton::Yes);
@@ -200,9 +200,9 @@ void WindowTransferTest::theClockWriteCarriesTheTimeInThePicker() {
 void WindowTransferTest::thePortSetupFollowsTheInstrumentsNewSpeedAndAddress() {
     startInstrument();
     std::unique_ptr<TDarizForm> form = connectAndRead();
-    ParameterValues& values = form->parameterPages().store();
-    values.setOptionIndex(QStringLiteral("CommunicSpeedGroup"), 5);
-    values.setText(QStringLiteral("CommunicAddressEdit"), QStringLiteral("7"));
+    ParameterPages& pages = form->parameterPages();
+    pages.store().setOptionIndex(Param::CommunicSpeedGroup, 5);
+    pages.store().setText(Param::CommunicAddressEdit, QStringLiteral("7"));
 
     m_dialogs.expectMessage(kConfirmWrite, DialogButton::Yes);
     m_dialogs.expectMessage(kWrittenCorrectly, DialogButton::Ok);
@@ -228,9 +228,9 @@ void WindowTransferTest::lockedSettingsKeepTheLineButFollowTheAddress() {
     form->ConnectButton->click();
     TModConfigForm* portSetup = form->Modbus1->ModConfigForm();
     portSetup->LockCheckBox->setChecked(true);
-    ParameterValues& values = form->parameterPages().store();
+    ParameterPages& pages = form->parameterPages();
 
-    values.setText(QStringLiteral("CommunicAddressEdit"), QStringLiteral("7"));
+    pages.store().setText(Param::CommunicAddressEdit, QStringLiteral("7"));
     m_dialogs.expectMessage(kConfirmWrite, DialogButton::Yes);
     m_dialogs.expectMessage(kWrittenCorrectly, DialogButton::Ok);
     form->UploadButton->click();
@@ -238,7 +238,7 @@ void WindowTransferTest::lockedSettingsKeepTheLineButFollowTheAddress() {
     QCOMPARE(form->Modbus1->GetBusAddress(), 7);
     QCOMPARE(portSetup->BusAddressEdit->text(), QStringLiteral("7"));
 
-    values.setOptionIndex(QStringLiteral("CommunicSpeedGroup"), 5);
+    pages.store().setOptionIndex(Param::CommunicSpeedGroup, 5);
     m_dialogs.expectMessage(kConfirmWrite, DialogButton::Yes);
     m_dialogs.expectMessage(itemPrompt(QStringLiteral("write"), QStringLiteral("Modbus - Bus Address"),
                                        QStringLiteral("Response Timed Out")),
@@ -293,12 +293,12 @@ void WindowTransferTest::anInstrumentExchangedDuringTheReadIsNotShownAsTheIdenti
     m_dialogs.expectMessage(kFoundDevice, DialogButton::No);
     form->ConnectButton->click();
     ParameterValues& values = form->parameterPages().store();
-    values.setText(QStringLiteral("TotalKFactorEdit"), QStringLiteral("777"));
+    values.setText(Param::TotalKFactorEdit, QStringLiteral("777"));
     const QStringList edits{QStringLiteral("TotalKFactorEdit"), QStringLiteral("CommDelayEdit"),
                             QStringLiteral("OthersModelEdit"), QStringLiteral("OthersSerialEdit")};
     QStringList before;
     for (const QString& edit : edits)
-        before << values.text(edit);
+        before << values.text(ParameterKey::fromName(edit));
 
     // From the thirtieth request of the read on, another instrument answers.
     sim::FaultRule exchange;
@@ -318,7 +318,7 @@ void WindowTransferTest::anInstrumentExchangedDuringTheReadIsNotShownAsTheIdenti
     QVERIFY(received(kRead, 165));
     QStringList after;
     for (const QString& edit : edits)
-        after << values.text(edit);
+        after << values.text(ParameterKey::fromName(edit));
     QCOMPARE(after, before);
     QVERIFY(!received(kRead, 572));
     QCOMPARE(form->statusPanelText(1),

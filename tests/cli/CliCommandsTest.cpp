@@ -482,7 +482,9 @@ TEST(CliInstrument, IdentifyRuntimeClearTotalAndRestart) {
     for (const auto& [key, label] :
          {std::pair{"flowRate", "FlowrateValueLabel"}, std::pair{"flowRateUnit", "FlowrateUnitLabel"},
           std::pair{"totalUnit", "TotalUnitLabel"}, std::pair{"accumulatedTotalUnit", "AccTotalUnitLabel"}})
-        EXPECT_EQ(values.value(QLatin1String(key)).toString(), window.store->text(QLatin1String(label))) << key;
+        EXPECT_EQ(values.value(QLatin1String(key)).toString(),
+                  window.store->text(ParameterKey::fromName(QLatin1String(label))))
+            << key;
 
     cli.simulator->setFlowRate(600000);
     EXPECT_EQ(cli.run({QStringLiteral("clear-total"), QStringLiteral("--yes")}).exitCode, 0);

@@ -1,9 +1,13 @@
 #include "ParameterCatalogue.h"
 
 #include "ModelCatalogue.h"
+#include "ParameterKeys.h"
+#include "ParameterRules.h"
+#include "ParameterStore.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
+#include <type_traits>
 
 namespace {
 
@@ -152,4 +156,35 @@ TEST(ParameterCatalogue, UnitItemsCarryTheSuperscriptThree) {
     EXPECT_EQ(flowrate->items[13], QStringLiteral("kg"));
     EXPECT_EQ(ParameterCatalogue::find(QStringLiteral("FlowmeterUnitGroup"))->items[6], QStringLiteral("oil bbl"));
     EXPECT_EQ(ParameterCatalogue::find(QStringLiteral("TotalUnitGroup"))->items.size(), 11);
+}
+
+// The store takes keys only: a name as text, the way a misspelt name would come in, does not compile.
+static_assert(!std::is_constructible_v<ParameterKey, QString>);
+static_assert(!std::is_constructible_v<ParameterKey, const char*>);
+static_assert(!std::is_invocable_v<decltype(&ParameterStore::text), const ParameterStore&, QString>);
+static_assert(!std::is_invocable_v<decltype(&ParameterStore::setOptionIndex), ParameterStore&, QString, int>);
+
+TEST(ParameterKeys, EveryCatalogueRowHasItsConstantAndEveryConstantItsRow) {
+    QStringList rows;
+    for (const ParameterDef& def : ParameterCatalogue::parameters())
+        rows.append(def.name);
+    QStringList constants;
+    for (const ParameterKey key : Param::parameters())
+        constants.append(key.name());
+    EXPECT_EQ(constants, rows);
+}
+
+TEST(ParameterKeys, DisplaysAndCalibrationEditsAreNoParameters) {
+    for (const QList<ParameterKey>* list : {&Param::displays(), &Param::calibrationEdits()})
+        for (const ParameterKey key : *list)
+            EXPECT_EQ(ParameterCatalogue::find(key.name()), nullptr) << key.name().toStdString();
+}
+
+TEST(ParameterKeys, NamesBuiltAtRunTimeAreCheckedWhenTheyBecomeKeys) {
+    for (const QList<ParameterKey>* list : {&Param::parameters(), &Param::displays(), &Param::calibrationEdits()})
+        for (const ParameterKey key : *list)
+            EXPECT_TRUE(ParameterKey::fromName(key.name()) == key) << key.name().toStdString();
+    EXPECT_TRUE(ParameterKey::fromName(QStringLiteral("FactorEdit") + QStringLiteral("F")) == Param::FactorEditF);
+    for (const char* name : {"FlowmeterConversionGroupp", "FactorEditG", "", "flowmeterconversiongroup"})
+        EXPECT_THROW(ParameterKey::fromName(QString::fromLatin1(name)), UnknownParameter) << name;
 }

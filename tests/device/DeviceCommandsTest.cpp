@@ -63,18 +63,18 @@ TEST(DeviceCommandsTest, CalibrationTakesTheEditOnlyWhenItHoldsSomething) {
     DeviceTestBench bench;
     bench.operations->CalTuneMaxClick();
     EXPECT_FALSE(bench.state.TuneMaxCalibrated);
-    EXPECT_EQ(bench.store->text(QStringLiteral("AnalogTuneMaxEdit")), QStringLiteral("9999"));
-    bench.store->setText(QStringLiteral("CalTuneMaxEdit"), QStringLiteral("1234"));
+    EXPECT_EQ(bench.store->text(Param::AnalogTuneMaxEdit), QStringLiteral("9999"));
+    bench.store->setText(Param::CalTuneMaxEdit, QStringLiteral("1234"));
     bench.operations->CalTuneMaxClick();
     EXPECT_TRUE(bench.state.TuneMaxCalibrated);
-    EXPECT_EQ(bench.store->text(QStringLiteral("AnalogTuneMaxEdit")), QStringLiteral("1234"));
-    EXPECT_EQ(bench.store->text(QStringLiteral("CalTuneMaxEdit")), QStringLiteral("1234"));
+    EXPECT_EQ(bench.store->text(Param::AnalogTuneMaxEdit), QStringLiteral("1234"));
+    EXPECT_EQ(bench.store->text(Param::CalTuneMaxEdit), QStringLiteral("1234"));
     EXPECT_TRUE(bench.requests().empty());
 }
 
 TEST(DeviceCommandsTest, ClockButtons) {
     DeviceTestBench bench;
-    const QString picker = QStringLiteral("pickTime");
+    const ParameterKey picker = Param::pickTime;
     bench.operations->btnUpdateTimeClick();
     EXPECT_TRUE(bench.state.ClockChanged);
     EXPECT_TRUE(bench.store->isEnabled(picker));
@@ -86,10 +86,10 @@ TEST(DeviceCommandsTest, ClockButtons) {
     EXPECT_EQ(bench.store->time(picker), QTime(14, 25, 30));
     EXPECT_EQ(bench.view->buttonCaption(QStringLiteral("btnUpdateTime")), QStringLiteral("Reset time"));
 
-    bench.store->setDate(QStringLiteral("pickDate"), QDate(2001, 1, 1));
+    bench.store->setDate(Param::pickDate, QDate(2001, 1, 1));
     bench.state.ClockChanged = false;
     bench.operations->btnUpdateDateClick();
-    EXPECT_EQ(bench.store->date(QStringLiteral("pickDate")), QDate(2015, 8, 12));
+    EXPECT_EQ(bench.store->date(Param::pickDate), QDate(2015, 8, 12));
     EXPECT_FALSE(bench.state.ClockChanged);
     EXPECT_TRUE(bench.requests().empty());
 }

@@ -129,9 +129,9 @@ TEST(DeviceReadTest, EveryModelIsIdentifiedAndReadInTheRegisterOrder) {
         EXPECT_EQ(bench.view->activePage(), QStringLiteral("ConfigurationSheet"));
         EXPECT_TRUE(bench.view->windowEnabled());
         EXPECT_FALSE(bench.state.UpdatingValues || bench.state.LoadingValues || bench.state.ReportHeaderWritten);
-        EXPECT_EQ(bench.store->text(QStringLiteral("OthersModelEdit")), QString::fromLatin1(c.model));
-        EXPECT_EQ(bench.store->text(QStringLiteral("OthersVersionEdit")), QStringLiteral("03:01:05"));
-        EXPECT_EQ(bench.store->text(QStringLiteral("OthersSerialEdit")), QStringLiteral("0001234"));
+        EXPECT_EQ(bench.store->text(Param::OthersModelEdit), QString::fromLatin1(c.model));
+        EXPECT_EQ(bench.store->text(Param::OthersVersionEdit), QStringLiteral("03:01:05"));
+        EXPECT_EQ(bench.store->text(Param::OthersSerialEdit), QStringLiteral("0001234"));
         EXPECT_TRUE(bench.operations->lastReportPath().isEmpty());
         EXPECT_TRUE(bench.problems().isEmpty()) << bench.problems().toStdString();
     }
@@ -202,20 +202,20 @@ TEST(DeviceReadTest, ValuesLandInTheirControls) {
         const ParameterDef& def = *ParameterCatalogue::find(name);
         QString actual;
         if (def.kind == ParameterKind::OptionGroup)
-            actual = QString::number(bench.store->optionIndex(name));
+            actual = QString::number(bench.store->optionIndex(ParameterKey::fromName(name)));
         else if (def.kind == ParameterKind::TimePicker)
-            actual = bench.store->time(name).toString(QStringLiteral("HH:mm:ss"));
+            actual = bench.store->time(ParameterKey::fromName(name)).toString(QStringLiteral("HH:mm:ss"));
         else if (def.kind == ParameterKind::DatePicker)
-            actual = bench.store->date(name).toString(Qt::ISODate);
+            actual = bench.store->date(ParameterKey::fromName(name)).toString(Qt::ISODate);
         else
-            actual = bench.store->text(name);
+            actual = bench.store->text(ParameterKey::fromName(name));
         EXPECT_EQ(actual, QString::fromLatin1(c.expected)) << c.control;
     }
     // "Hand" read in the same run: the flowmeter unit is not read.
     for (const Request& r : bench.requests())
         EXPECT_NE(r.reg, 1050);
     EXPECT_EQ(bench.state.ConfirmedConversion, 0);
-    EXPECT_FALSE(bench.store->isEnabled(QStringLiteral("pickTime")));
+    EXPECT_FALSE(bench.store->isEnabled(Param::pickTime));
     EXPECT_TRUE(bench.problems().isEmpty()) << bench.problems().toStdString();
 }
 
@@ -228,10 +228,10 @@ TEST(DeviceReadTest, LinearisationEntriesAndRuntimeValues) {
     ASSERT_TRUE(bench.write(33, 1, 2));
     bench.dialogs.expectMessage(kReadCorrectly, DialogButton::Ok);
     bench.operations->DownloadButtonClick();
-    EXPECT_EQ(bench.store->text(QStringLiteral("FactorEdit5")), QStringLiteral("1000000"));
-    EXPECT_EQ(bench.store->text(QStringLiteral("FrequencyEdit5")), QStringLiteral("500"));
+    EXPECT_EQ(bench.store->text(Param::FactorEdit5), QStringLiteral("1000000"));
+    EXPECT_EQ(bench.store->text(Param::FrequencyEdit5), QStringLiteral("500"));
     // The totals are shown with two implied decimals; the simulator's totals are whole counts.
-    const QString total = bench.store->text(QStringLiteral("TotalValueLabel"));
+    const QString total = bench.store->text(Param::TotalValueLabel);
     EXPECT_TRUE(total.contains(QLatin1Char('.')) && total.section(QLatin1Char('.'), 1).size() == 2)
         << total.toStdString();
     EXPECT_TRUE(bench.problems().isEmpty()) << bench.problems().toStdString();
@@ -274,7 +274,7 @@ TEST(DeviceReadTest, AnExceptionOnAnItemIsReportedAndTheOperatorDecides) {
                                                 "Date: 2015-08-12 14:25:30\r\n"
                                                 "\r\n"
                                                 "Total - Decimals, Value: 0, Error: 2, Illegal data address\r\n"));
-        EXPECT_EQ(bench.store->optionIndex(QStringLiteral("TotalDecimalsGroup")), 0);
+        EXPECT_EQ(bench.store->optionIndex(Param::TotalDecimalsGroup), 0);
         const std::vector<Request> requests = bench.requests();
         EXPECT_EQ(bench.view->statusText(1), kNotReadStatus);
         if (answer == DialogButton::No) {
@@ -319,7 +319,7 @@ TEST(DeviceReadTest, AFailingLinearisationEntryIsReportedWithItsNumber) {
     bench.operations->DownloadButtonClick();
     EXPECT_TRUE(fileBytes(bench.operations->lastReportPath())
                     .endsWith("Linearization - Frequencies 5, Value: 4, Error: 4, Failure in associated device\r\n"));
-    EXPECT_EQ(bench.store->text(QStringLiteral("FactorEdit5")), QStringLiteral("0"));
+    EXPECT_EQ(bench.store->text(Param::FactorEdit5), QStringLiteral("0"));
     EXPECT_TRUE(bench.problems().isEmpty()) << bench.problems().toStdString();
 }
 
@@ -345,13 +345,13 @@ TEST(DeviceReadTest, AnInstrumentExchangedDuringTheReadLeavesThePagesAsTheyWere)
     connectOnly(bench);
     ASSERT_TRUE(bench.write(14, 2, 250));
     ASSERT_TRUE(bench.write(34, 3, 1000000));
-    bench.store->setText(QStringLiteral("CommDelayEdit"), QStringLiteral("7"));
-    bench.store->setText(QStringLiteral("TotalKFactorEdit"), QStringLiteral("777"));
+    bench.store->setText(Param::CommDelayEdit, QStringLiteral("7"));
+    bench.store->setText(Param::TotalKFactorEdit, QStringLiteral("777"));
     const QStringList edits{QStringLiteral("CommDelayEdit"), QStringLiteral("TotalKFactorEdit"),
                             QStringLiteral("OthersModelEdit"), QStringLiteral("OthersSerialEdit")};
     QStringList before;
     for (const QString& edit : edits)
-        before << bench.store->text(edit);
+        before << bench.store->text(ParameterKey::fromName(edit));
     // Another instrument answers from the twentieth request of the read on, long before the Others page.
     FaultRule exchange;
     exchange.kind = FaultKind::Exchange;
@@ -367,7 +367,7 @@ TEST(DeviceReadTest, AnInstrumentExchangedDuringTheReadLeavesThePagesAsTheyWere)
 
     QStringList after;
     for (const QString& edit : edits)
-        after << bench.store->text(edit);
+        after << bench.store->text(ParameterKey::fromName(edit));
     EXPECT_EQ(after, before);
     EXPECT_EQ(bench.operations->lastOutcome(), DeviceOperations::Outcome::OtherInstrument);
     // The Others page was read to its end; the other instrument's runtime values are not.

@@ -12,16 +12,16 @@ namespace {
 QString valueText(const ParameterStore& store, const ParameterDef& def) {
     switch (def.kind) {
     case ParameterKind::OptionGroup:
-        return QString::number(store.optionIndex(def.name));
+        return QString::number(store.optionIndex(ParameterKey::fromName(def.name)));
     case ParameterKind::TimePicker:
-        return store.time(def.name).toString(QStringLiteral("HH:mm"));
+        return store.time(ParameterKey::fromName(def.name)).toString(QStringLiteral("HH:mm"));
     case ParameterKind::DatePicker:
-        return store.date(def.name).toString(Qt::ISODate);
+        return store.date(ParameterKey::fromName(def.name)).toString(Qt::ISODate);
     case ParameterKind::NumberEdit:
     case ParameterKind::TextEdit:
         break;
     }
-    return store.text(def.name);
+    return store.text(ParameterKey::fromName(def.name));
 }
 
 TEST(DeviceRoundTripTest, AReadAfterAWriteReturnsTheValuesWritten) {
@@ -34,13 +34,15 @@ TEST(DeviceRoundTripTest, AReadAfterAWriteReturnsTheValuesWritten) {
         const bool hand = QString::fromLatin1(model).startsWith(QStringLiteral("R412"));
         {
             const ParameterStore::BatchScope loading = bench.store->beginBatch(ParameterStore::Batch::Load);
-            bench.store->setOptionIndex(QStringLiteral("FlowmeterConversionGroup"), hand ? 0 : 1);
+            bench.store->setOptionIndex(Param::FlowmeterConversionGroup, hand ? 0 : 1);
             for (const ParameterDef& def : ParameterCatalogue::parameters()) {
                 if (def.writeBytes == 0 || def.kind != ParameterKind::OptionGroup ||
                     def.name.startsWith(QStringLiteral("Communic")) ||
                     def.name == QStringLiteral("FlowmeterConversionGroup"))
                     continue;
-                bench.store->setOptionIndex(def.name, (bench.store->optionIndex(def.name) + 1) % def.items.size());
+                bench.store->setOptionIndex(ParameterKey::fromName(def.name),
+                                            (bench.store->optionIndex(ParameterKey::fromName(def.name)) + 1) %
+                                                def.items.size());
             }
         }
         const struct {
@@ -53,14 +55,14 @@ TEST(DeviceRoundTripTest, AReadAfterAWriteReturnsTheValuesWritten) {
                      {"CommunicAddressEdit", "12"}, {"OthersPasswordEdit", "0042"}, {"OthersTagEdit", "9876543"},
                      {"FactorEdit3", "1250000"},    {"FrequencyEdit3", "750"},      {"CalTuneMaxEdit", "8000"}};
         for (const auto& e : edits)
-            bench.store->setText(QString::fromLatin1(e.control), QString::fromLatin1(e.text));
+            bench.store->setText(ParameterKey::fromName(QString::fromLatin1(e.control)), QString::fromLatin1(e.text));
         bench.operations->CalTuneMaxClick();
-        bench.store->setOptionIndex(QStringLiteral("CommunicSpeedGroup"), 6);
-        bench.store->setOptionIndex(QStringLiteral("CommunicProtocolGroup"), 2);
-        bench.store->setOptionIndex(QStringLiteral("CommunicDatabitsGroup"), 1);
-        bench.store->setOptionIndex(QStringLiteral("CommunicParityGroup"), 2);
-        bench.store->setTime(QStringLiteral("DataLogDaily1"), QTime(6, 45));
-        bench.store->setDate(QStringLiteral("pickDate"), QDate(2024, 2, 29));
+        bench.store->setOptionIndex(Param::CommunicSpeedGroup, 6);
+        bench.store->setOptionIndex(Param::CommunicProtocolGroup, 2);
+        bench.store->setOptionIndex(Param::CommunicDatabitsGroup, 1);
+        bench.store->setOptionIndex(Param::CommunicParityGroup, 2);
+        bench.store->setTime(Param::DataLogDaily1, QTime(6, 45));
+        bench.store->setDate(Param::pickDate, QDate(2024, 2, 29));
         bench.store->UpdateValues();
         confirmAndWrite(bench);
 
@@ -79,7 +81,7 @@ TEST(DeviceRoundTripTest, AReadAfterAWriteReturnsTheValuesWritten) {
         for (auto it = sent.cbegin(); it != sent.cend(); ++it)
             EXPECT_EQ(valueText(*bench.store, *ParameterCatalogue::find(it.key())), it.value())
                 << it.key().toStdString();
-        EXPECT_EQ(bench.store->text(QStringLiteral("AnalogTuneMaxEdit")), QStringLiteral("8000"));
+        EXPECT_EQ(bench.store->text(Param::AnalogTuneMaxEdit), QStringLiteral("8000"));
         EXPECT_TRUE(bench.follow.calls.contains(QStringLiteral("speed 6")));
         EXPECT_EQ(bench.requests().back().address, 12);
         EXPECT_TRUE(bench.problems().isEmpty()) << bench.problems().toStdString();

@@ -117,10 +117,10 @@ TEST(DeviceWriteTest, EveryModelIsWrittenInTheRegisterOrder) {
         connectAndRead(bench, QString::fromLatin1(c.model));
         {
             const ParameterStore::BatchScope loading = bench.store->beginBatch(ParameterStore::Batch::Load);
-            bench.store->setOptionIndex(QStringLiteral("FlowmeterConversionGroup"), c.hand ? 0 : 1);
+            bench.store->setOptionIndex(Param::FlowmeterConversionGroup, c.hand ? 0 : 1);
         }
-        bench.store->setText(QStringLiteral("TotalKFactorEdit"), QStringLiteral("1000000"));
-        bench.store->setText(QStringLiteral("FlowmeterKFactorEdit"), QStringLiteral("2500"));
+        bench.store->setText(Param::TotalKFactorEdit, QStringLiteral("1000000"));
+        bench.store->setText(Param::FlowmeterKFactorEdit, QStringLiteral("2500"));
         confirmAndWrite(bench);
         EXPECT_EQ(bench.requests(),
                   expectedWrite({.linearisation = c.linearisation, .logging = c.logging, .hand = c.hand}));
@@ -147,10 +147,10 @@ TEST(DeviceWriteTest, TheLinkFollowsTheInstrumentsBusSettings) {
         SCOPED_TRACE(c.speed);
         DeviceTestBench bench({.wire = true});
         connectAndRead(bench);
-        bench.store->setOptionIndex(QStringLiteral("CommunicSpeedGroup"), c.speed);
-        bench.store->setText(QStringLiteral("CommunicAddressEdit"), QString::number(c.address));
-        bench.store->setOptionIndex(QStringLiteral("CommunicProtocolGroup"), c.mode);
-        bench.store->setOptionIndex(QStringLiteral("CommunicParityGroup"), 1);
+        bench.store->setOptionIndex(Param::CommunicSpeedGroup, c.speed);
+        bench.store->setText(Param::CommunicAddressEdit, QString::number(c.address));
+        bench.store->setOptionIndex(Param::CommunicProtocolGroup, c.mode);
+        bench.store->setOptionIndex(Param::CommunicParityGroup, 1);
         const bool ascii = c.mode == 2;
         confirmAndWrite(bench);
         std::vector<Request> expected = expectedWrite({.linearisation = true, .logging = true, .databits = ascii});
@@ -181,7 +181,7 @@ TEST(DeviceWriteTest, LockedSettingsKeepTheLinkSoTheNextItemsFail) {
     DeviceTestBench bench({.wire = true});
     connectAndRead(bench);
     bench.linkSettings.setLocked(true);
-    bench.store->setOptionIndex(QStringLiteral("CommunicSpeedGroup"), 5);
+    bench.store->setOptionIndex(Param::CommunicSpeedGroup, 5);
     bench.dialogs.expectMessage(kConfirm, DialogButton::Yes);
     bench.dialogs.expectMessage(
         itemPrompt(QStringLiteral("Modbus - Bus Address"), QStringLiteral("Response Timed Out")), DialogButton::No);
@@ -214,14 +214,14 @@ TEST(DeviceWriteTest, ClockTimeOnlyAfterTheClockButton) {
         DeviceTestBench bench;
         connectAndRead(bench);
         bench.state.ClockChanged = c.clockChanged;
-        bench.store->setTime(QStringLiteral("pickTime"), QTime(10, 11, 12));
-        bench.store->setEnabled(QStringLiteral("pickTime"), c.pickerEnabled);
-        bench.store->setDate(QStringLiteral("pickDate"), QDate(2015, 8, 12));
+        bench.store->setTime(Param::pickTime, QTime(10, 11, 12));
+        bench.store->setEnabled(Param::pickTime, c.pickerEnabled);
+        bench.store->setDate(Param::pickDate, QDate(2015, 8, 12));
         confirmAndWrite(bench);
         EXPECT_EQ(bench.requests(), expectedWrite({.linearisation = true, .logging = true, .clock = c.clockChanged}));
         EXPECT_EQ(written(bench, 176), c.time);
         EXPECT_EQ(written(bench, 179), (std::vector<std::uint16_t>{0x0002, 0x4D1C}));
-        EXPECT_EQ(bench.store->isEnabled(QStringLiteral("pickTime")), c.clockChanged || c.pickerEnabled);
+        EXPECT_EQ(bench.store->isEnabled(Param::pickTime), c.clockChanged || c.pickerEnabled);
         EXPECT_TRUE(bench.state.ClockChanged == c.clockChanged);
         expectEndedOrderly(bench);
     }
@@ -230,14 +230,14 @@ TEST(DeviceWriteTest, ClockTimeOnlyAfterTheClockButton) {
 TEST(DeviceWriteTest, SpecialValues) {
     DeviceTestBench bench;
     connectAndRead(bench);
-    bench.store->setText(QStringLiteral("OthersPasswordEdit"), QString());
-    bench.store->setText(QStringLiteral("AnalogFilterEdit"), QStringLiteral("0"));
-    bench.store->setText(QStringLiteral("DisplayBargraphEdit"), QStringLiteral("2147483648"));
-    bench.store->setText(QStringLiteral("CalTuneMinEdit"), QStringLiteral("1234"));
+    bench.store->setText(Param::OthersPasswordEdit, QString());
+    bench.store->setText(Param::AnalogFilterEdit, QStringLiteral("0"));
+    bench.store->setText(Param::DisplayBargraphEdit, QStringLiteral("2147483648"));
+    bench.store->setText(Param::CalTuneMinEdit, QStringLiteral("1234"));
     bench.operations->CalTuneMinClick();
-    EXPECT_EQ(bench.store->text(QStringLiteral("AnalogTuneMinEdit")), QStringLiteral("1234"));
-    EXPECT_EQ(bench.store->text(QStringLiteral("CalTuneMinEdit")), QStringLiteral("1234"));
-    bench.store->setText(QStringLiteral("CalTuneMaxEdit"), QString());
+    EXPECT_EQ(bench.store->text(Param::AnalogTuneMinEdit), QStringLiteral("1234"));
+    EXPECT_EQ(bench.store->text(Param::CalTuneMinEdit), QStringLiteral("1234"));
+    bench.store->setText(Param::CalTuneMaxEdit, QString());
     bench.operations->CalTuneMaxClick();
     EXPECT_FALSE(bench.state.TuneMaxCalibrated);
     confirmAndWrite(bench);
@@ -248,7 +248,7 @@ TEST(DeviceWriteTest, SpecialValues) {
     EXPECT_EQ(written(bench, 120), std::vector<std::uint16_t>{1234});
     EXPECT_EQ(written(bench, 59), (std::vector<std::uint16_t>{0x8000, 0x0000}));
     EXPECT_TRUE(bench.state.TuneMinCalibrated);
-    EXPECT_TRUE(bench.store->text(QStringLiteral("CalTuneMinEdit")).isEmpty());
+    EXPECT_TRUE(bench.store->text(Param::CalTuneMinEdit).isEmpty());
     expectEndedOrderly(bench);
 }
 
@@ -275,7 +275,7 @@ TEST(DeviceWriteTest, NoToAFailedItemWritesNothingMore) {
 TEST(DeviceWriteTest, YesToAFailedItemGoesOnAndReportsIt) {
     DeviceTestBench bench({.faults = {writeFault(FaultKind::Exception, 67, 3), writeFault(FaultKind::Exception, 168)}});
     connectAndRead(bench);
-    bench.store->setText(QStringLiteral("OthersPasswordEdit"), QStringLiteral("4321"));
+    bench.store->setText(Param::OthersPasswordEdit, QStringLiteral("4321"));
     bench.dialogs.expectMessage(kConfirm, DialogButton::Yes);
     bench.dialogs.expectMessage(
         itemPrompt(QStringLiteral("Display - Brightness"), QStringLiteral("3, Illegal data value ")),
@@ -301,8 +301,8 @@ TEST(DeviceWriteTest, YesToAFailedItemGoesOnAndReportsIt) {
 TEST(DeviceWriteTest, AnEditWithoutANumberIsAFailedItemNotAZero) {
     DeviceTestBench bench;
     connectAndRead(bench);
-    bench.store->setText(QStringLiteral("OthersTagEdit"), QString());
-    bench.store->setText(QStringLiteral("AnalogMinEdit"), QString());
+    bench.store->setText(Param::OthersTagEdit, QString());
+    bench.store->setText(Param::AnalogMinEdit, QString());
     bench.dialogs.expectMessage(kConfirm, DialogButton::Yes);
     bench.dialogs.expectMessage(
         itemPrompt(QStringLiteral("Analog Output - Flowrate Min"), QStringLiteral("not a number")), DialogButton::Yes);
@@ -338,8 +338,8 @@ TEST(DeviceWriteTest, AFailingLinearisationRowEndsTheTableAndTheRunFails) {
 TEST(DeviceWriteTest, LinearisationEntriesCarryTheMFactorDisplayAndTheFrequency) {
     DeviceTestBench bench;
     connectAndRead(bench);
-    bench.store->setText(QStringLiteral("FactorEdit5"), QStringLiteral("1000000"));
-    bench.store->setText(QStringLiteral("FrequencyEdit5"), QStringLiteral("500"));
+    bench.store->setText(Param::FactorEdit5, QStringLiteral("1000000"));
+    bench.store->setText(Param::FrequencyEdit5, QStringLiteral("500"));
     bench.store->UpdateValues();
     confirmAndWrite(bench);
     EXPECT_EQ(written(bench, 1024, 4), (std::vector<std::uint16_t>{0x0F42, 0x4000, 0x01F4}));

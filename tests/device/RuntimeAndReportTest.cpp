@@ -37,16 +37,16 @@ TEST(RuntimeTest, RefreshShowsTheValuesWithTheirImpliedDecimals) {
 
     connect(bench);
     bench.setFlowRate(-5);
-    bench.store->setOptionIndex(QStringLiteral("FlowrateDecimalsGroup"), 2);
-    bench.store->setOptionIndex(QStringLiteral("TotalDecimalsGroup"), 3);
+    bench.store->setOptionIndex(Param::FlowrateDecimalsGroup, 2);
+    bench.store->setOptionIndex(Param::TotalDecimalsGroup, 3);
     bench.clearJournal();
     bench.operations->RefeshButtonClick();
     EXPECT_EQ(
         bench.requests(),
         (std::vector<Request>{
             {.reg = 2, .count = 2}, {.reg = 572, .count = 2}, {.reg = 566, .count = 3}, {.reg = 560, .count = 3}}));
-    EXPECT_EQ(bench.store->text(QStringLiteral("FlowrateValueLabel")), QStringLiteral("-0.05"));
-    const QString total = bench.store->text(QStringLiteral("TotalValueLabel"));
+    EXPECT_EQ(bench.store->text(Param::FlowrateValueLabel), QStringLiteral("-0.05"));
+    const QString total = bench.store->text(Param::TotalValueLabel);
     EXPECT_EQ(total.section(QLatin1Char('.'), 1).size(), 3) << total.toStdString();
     EXPECT_EQ(bench.view->statusText(1),
               QStringLiteral(" Status: operator values were read correctly from the device."));
@@ -57,12 +57,12 @@ TEST(RuntimeTest, RefreshShowsTheValuesWithTheirImpliedDecimals) {
 TEST(RuntimeTest, UnreadableValuesLeaveTheDisplays) {
     DeviceTestBench bench({.wire = true});
     connect(bench);
-    const QString before = bench.store->text(QStringLiteral("FlowrateValueLabel"));
+    const QString before = bench.store->text(Param::FlowrateValueLabel);
     bench.addFault(fault(sim::FaultKind::Exception, 566, 3));
     bench.dialogs.expectMessage(message(kCommunicationError, QStringLiteral("Refresh"), DialogIcon::Error),
                                 DialogButton::Ok);
     bench.operations->RefeshButtonClick();
-    EXPECT_EQ(bench.store->text(QStringLiteral("FlowrateValueLabel")), before);
+    EXPECT_EQ(bench.store->text(Param::FlowrateValueLabel), before);
     EXPECT_EQ(bench.view->statusText(1), QStringLiteral(" Status: operator values were not read correctly from the "
                                                         "device. Please re-read the operator values."));
     EXPECT_TRUE(bench.problems().isEmpty()) << bench.problems().toStdString();
@@ -71,23 +71,23 @@ TEST(RuntimeTest, UnreadableValuesLeaveTheDisplays) {
 TEST(RuntimeTest, ClearTotalWritesZeroesOrSaysItFailed) {
     DeviceTestBench bench;
     connect(bench);
-    bench.store->setOptionIndex(QStringLiteral("TotalDecimalsGroup"), 2);
-    bench.store->setDisplayText(QStringLiteral("TotalValueLabel"), QStringLiteral("12.34"));
+    bench.store->setOptionIndex(Param::TotalDecimalsGroup, 2);
+    bench.store->setDisplayText(Param::TotalValueLabel, QStringLiteral("12.34"));
     bench.dialogs.expectMessage(message(QStringLiteral("Cleared total value correctly."), QStringLiteral("Clear Total"),
                                         DialogIcon::Information),
                                 DialogButton::Ok);
     bench.operations->ClearTotalButtonClick();
     EXPECT_EQ(bench.requests(),
               (std::vector<Request>{{.reg = 2, .count = 2}, {.function = 16, .reg = 566, .count = 3}}));
-    EXPECT_EQ(bench.store->text(QStringLiteral("TotalValueLabel")), QStringLiteral("0.00"));
+    EXPECT_EQ(bench.store->text(Param::TotalValueLabel), QStringLiteral("0.00"));
     EXPECT_EQ(bench.view->statusText(1), QStringLiteral(" Status: total value was cleared correctly."));
 
-    bench.store->setDisplayText(QStringLiteral("TotalValueLabel"), QStringLiteral("12.34"));
+    bench.store->setDisplayText(Param::TotalValueLabel, QStringLiteral("12.34"));
     bench.addFault(fault(sim::FaultKind::Exception, 566, 16));
     bench.dialogs.expectMessage(message(kCommunicationError, QStringLiteral("Clear Total"), DialogIcon::Error),
                                 DialogButton::Ok);
     bench.operations->ClearTotalButtonClick();
-    EXPECT_EQ(bench.store->text(QStringLiteral("TotalValueLabel")), QStringLiteral("12.34"));
+    EXPECT_EQ(bench.store->text(Param::TotalValueLabel), QStringLiteral("12.34"));
     EXPECT_EQ(bench.view->statusText(1), QStringLiteral(" Status: total value was not cleared correctly. Please "
                                                         "re-clear the total value."));
     EXPECT_TRUE(bench.view->windowEnabled());

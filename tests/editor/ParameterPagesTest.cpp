@@ -58,7 +58,7 @@ private:
     // Unit-type changes made as a file load makes them: without the question.
     void loadConversionWithoutRefresh(int mode) {
         const ParameterStore::BatchScope loading = m_store->beginBatch(ParameterStore::Batch::Load);
-        m_store->setOptionIndex(QStringLiteral("FlowmeterConversionGroup"), mode);
+        m_store->setOptionIndex(Param::FlowmeterConversionGroup, mode);
     }
     void loadConversion(int mode) {
         loadConversionWithoutRefresh(mode);
@@ -74,9 +74,9 @@ private:
             if (name == QStringLiteral("FlowmeterConversionGroup"))
                 loadConversion(value.toInt());
             else if (m_tabs->findChild<OptionGroup*>(name))
-                m_store->setOptionIndex(name, value.toInt());
+                m_store->setOptionIndex(ParameterKey::fromName(name), value.toInt());
             else
-                m_store->setText(name, value);
+                m_store->setText(ParameterKey::fromName(name), value);
         }
     }
 
@@ -137,15 +137,15 @@ private slots:
             }
             case ParameterKind::NumberEdit:
             case ParameterKind::TextEdit:
-                QCOMPARE(m_store->text(def.name), def.initial);
+                QCOMPARE(m_store->text(ParameterKey::fromName(def.name)), def.initial);
                 QCOMPARE(qobject_cast<QLineEdit*>(control)->isReadOnly(), def.readOnly);
                 break;
             case ParameterKind::TimePicker:
-                QCOMPARE(m_store->time(def.name).toString(def.displayFormat), def.initial);
+                QCOMPARE(m_store->time(ParameterKey::fromName(def.name)).toString(def.displayFormat), def.initial);
                 QCOMPARE(control->isEnabled(), def.initiallyEnabled);
                 break;
             case ParameterKind::DatePicker:
-                QCOMPARE(m_store->date(def.name).toString(def.displayFormat), def.initial);
+                QCOMPARE(m_store->date(ParameterKey::fromName(def.name)).toString(def.displayFormat), def.initial);
                 break;
             }
         }
@@ -340,30 +340,29 @@ private slots:
         apply({QStringLiteral("TotalKFactorDecimalsGroup=6"), QStringLiteral("TotalKFactorEdit=7")});
         m_status->clear();
         leave(find<OptionGroup>(QStringLiteral("TotalKFactorDecimalsGroup"))->button(6), reason);
-        QCOMPARE(m_store->text(QStringLiteral("TotalKFactorEdit")),
-                 checked ? QStringLiteral("100") : QStringLiteral("7"));
+        QCOMPARE(m_store->text(Param::TotalKFactorEdit), checked ? QStringLiteral("100") : QStringLiteral("7"));
         QCOMPARE(m_status->isEmpty(), !checked);
     }
 
     void eachKFactorCheckTouchesOnlyItsOwnEdit() {
         apply({QStringLiteral("FlowrateKFactorEdit=0"), QStringLiteral("FlowmeterKFactorEdit=0")});
         leave(edit(QStringLiteral("FlowmeterKFactorEdit")));
-        QCOMPARE(m_store->text(QStringLiteral("FlowmeterKFactorEdit")), QStringLiteral("1"));
-        QCOMPARE(m_store->text(QStringLiteral("FlowrateKFactorEdit")), QStringLiteral("0"));
+        QCOMPARE(m_store->text(Param::FlowmeterKFactorEdit), QStringLiteral("1"));
+        QCOMPARE(m_store->text(Param::FlowrateKFactorEdit), QStringLiteral("0"));
     }
 
     void choosingKFactorDecimalsRaisesTheKFactor() {
         apply({QStringLiteral("TotalKFactorEdit=5")});
         m_status->clear();
         find<OptionGroup>(QStringLiteral("TotalKFactorDecimalsGroup"))->button(6)->click();
-        QCOMPARE(m_store->text(QStringLiteral("TotalKFactorEdit")), QStringLiteral("100"));
+        QCOMPARE(m_store->text(Param::TotalKFactorEdit), QStringLiteral("100"));
         QCOMPARE(label(QStringLiteral("TotalKFactorValueLabel")), QStringLiteral("0.000100"));
         QVERIFY(!m_status->isEmpty());
         QCOMPARE(m_status->last().first().toString(), ParameterPages::modifiedStatusText());
         // Leaving the group runs the check again.
         edit(QStringLiteral("TotalKFactorEdit"))->setText(QStringLiteral("7"));
         leave(find<OptionGroup>(QStringLiteral("TotalKFactorDecimalsGroup"))->button(6));
-        QCOMPARE(m_store->text(QStringLiteral("TotalKFactorEdit")), QStringLiteral("100"));
+        QCOMPARE(m_store->text(Param::TotalKFactorEdit), QStringLiteral("100"));
     }
 
     void numberEditsTakeOnlyDigits() {
@@ -394,14 +393,14 @@ private slots:
         QCOMPARE(kFactor->text(), QStringLiteral("45"));
 
         // A longer value from a file is kept, and can still be shortened.
-        m_store->setText(QStringLiteral("FactorEdit1"), QStringLiteral("12345678"));
-        QCOMPARE(m_store->text(QStringLiteral("FactorEdit1")), QStringLiteral("12345678"));
+        m_store->setText(Param::FactorEdit1, QStringLiteral("12345678"));
+        QCOMPARE(m_store->text(Param::FactorEdit1), QStringLiteral("12345678"));
         QLineEdit* factor = edit(QStringLiteral("FactorEdit1"));
         factor->end(false);
         QTest::keyClick(factor, Qt::Key_Backspace);
         QCOMPARE(factor->text(), QStringLiteral("1234567"));
         // Typing stays limited after the program put in a text that the operator could not have typed.
-        m_store->setText(QStringLiteral("FactorEdit2"), QStringLiteral("12345678"));
+        m_store->setText(Param::FactorEdit2, QStringLiteral("12345678"));
         QLineEdit* longer = edit(QStringLiteral("FactorEdit2"));
         longer->end(false);
         QTest::keyClicks(longer, QStringLiteral("9"));
@@ -441,14 +440,14 @@ private slots:
             QApplication::clipboard()->setText(pasted);
             target->paste();
         }
-        QCOMPARE(m_store->text(name), kept);
+        QCOMPARE(m_store->text(ParameterKey::fromName(name)), kept);
     }
 
     void passwordIsMaskedUntilRevealed() {
         QLineEdit* password = edit(QStringLiteral("OthersPasswordEdit"));
         QCOMPARE(password->echoMode(), QLineEdit::Password);
         QTest::keyClicks(password, QStringLiteral("73159"));
-        QCOMPARE(m_store->text(QStringLiteral("OthersPasswordEdit")), QStringLiteral("7315"));
+        QCOMPARE(m_store->text(Param::OthersPasswordEdit), QStringLiteral("7315"));
         auto* reveal = find<QToolButton>(QStringLiteral("OthersPasswordRevealButton"));
         reveal->click();
         QCOMPARE(password->echoMode(), QLineEdit::Normal);
@@ -472,10 +471,10 @@ private slots:
 
     void analogFilterZeroBecomesOne() {
         apply({QStringLiteral("AnalogFilterEdit=0")});
-        QCOMPARE(m_store->text(QStringLiteral("AnalogFilterEdit")), QStringLiteral("1"));
+        QCOMPARE(m_store->text(Param::AnalogFilterEdit), QStringLiteral("1"));
         QCOMPARE(label(QStringLiteral("AnalogFilterValueLabel")), QStringLiteral("1"));
         apply({QStringLiteral("AnalogFilterEdit=00")});
-        QCOMPARE(m_store->text(QStringLiteral("AnalogFilterEdit")), QStringLiteral("00"));
+        QCOMPARE(m_store->text(Param::AnalogFilterEdit), QStringLiteral("00"));
         QCOMPARE(label(QStringLiteral("AnalogFilterValueLabel")), QStringLiteral("00"));
     }
 
@@ -511,10 +510,10 @@ private slots:
     }
 
     void pickersHaveNoChangeHandler() {
-        m_store->setTime(QStringLiteral("DataLogDaily1"), QTime(9, 30));
-        m_store->setDate(QStringLiteral("pickDate"), QDate(2020, 1, 2));
-        QCOMPARE(m_store->time(QStringLiteral("DataLogDaily1")), QTime(9, 30));
-        QCOMPARE(m_store->date(QStringLiteral("pickDate")), QDate(2020, 1, 2));
+        m_store->setTime(Param::DataLogDaily1, QTime(9, 30));
+        m_store->setDate(Param::pickDate, QDate(2020, 1, 2));
+        QCOMPARE(m_store->time(Param::DataLogDaily1), QTime(9, 30));
+        QCOMPARE(m_store->date(Param::pickDate), QDate(2020, 1, 2));
         QVERIFY(m_status->isEmpty());
     }
 
@@ -534,7 +533,7 @@ private slots:
     void unitButtonsAndGroupsFollowEachOther() {
         loadConversion(0);
         find<QRadioButton>(QStringLiteral("RadioButton16"))->click();
-        QCOMPARE(m_store->optionIndex(QStringLiteral("FlowrateUnitGroup")), 4);
+        QCOMPARE(m_store->optionIndex(Param::FlowrateUnitGroup), 4);
         apply({QStringLiteral("FlowrateUnitGroup=13")});
         QVERIFY(find<QRadioButton>(QStringLiteral("RadioButton24"))->isChecked());
         apply({QStringLiteral("FlowrateUnitGroup=12")});
@@ -542,7 +541,7 @@ private slots:
         // The flowmeter box has no "No unit" button: the previous unit stays checked.
         apply({QStringLiteral("FlowmeterUnitGroup=8"), QStringLiteral("FlowmeterUnitGroup=0")});
         QVERIFY(find<QRadioButton>(QStringLiteral("RadioButton38"))->isChecked());
-        QCOMPARE(m_store->optionIndex(QStringLiteral("FlowmeterUnitGroup")), 0);
+        QCOMPARE(m_store->optionIndex(Param::FlowmeterUnitGroup), 0);
     }
 
     void unitButtonsEnabledByMode_data() {
@@ -587,19 +586,19 @@ private slots:
         find<OptionGroup>(QStringLiteral("FlowmeterConversionGroup"))->button(1)->click();
 
         if (yes) {
-            QCOMPARE(m_store->optionIndex(QStringLiteral("FlowmeterConversionGroup")), 1);
+            QCOMPARE(m_store->optionIndex(Param::FlowmeterConversionGroup), 1);
             QCOMPARE(m_state->ConfirmedConversion, 1);
             QVERIFY(find<QRadioButton>(QStringLiteral("RadioButton2"))->isChecked());
-            QCOMPARE(m_store->optionIndex(QStringLiteral("TotalUnitGroup")), 1);
-            QCOMPARE(m_store->optionIndex(QStringLiteral("FlowrateUnitGroup")), 2);
+            QCOMPARE(m_store->optionIndex(Param::TotalUnitGroup), 1);
+            QCOMPARE(m_store->optionIndex(Param::FlowrateUnitGroup), 2);
             QVERIFY(m_pages->control(QStringLiteral("TotalKFactorBox"))->isHidden());
             QVERIFY(!m_status->isEmpty());
         } else {
-            QCOMPARE(m_store->optionIndex(QStringLiteral("FlowmeterConversionGroup")), 0);
+            QCOMPARE(m_store->optionIndex(Param::FlowmeterConversionGroup), 0);
             QCOMPARE(m_state->ConfirmedConversion, 0);
             QVERIFY(find<QRadioButton>(QStringLiteral("RadioButton8"))->isChecked());
-            QCOMPARE(m_store->optionIndex(QStringLiteral("TotalUnitGroup")), 7);
-            QCOMPARE(m_store->optionIndex(QStringLiteral("FlowrateUnitGroup")), 16);
+            QCOMPARE(m_store->optionIndex(Param::TotalUnitGroup), 7);
+            QCOMPARE(m_store->optionIndex(Param::FlowrateUnitGroup), 16);
             QVERIFY(!m_pages->control(QStringLiteral("TotalKFactorBox"))->isHidden());
         }
     }
@@ -607,8 +606,8 @@ private slots:
     void handKeepsEveryUnit() {
         apply({QStringLiteral("TotalUnitGroup=4")});
         m_dialogs->expectMessage(kConversionQuestion, DialogButton::Yes);
-        m_store->setOptionIndex(QStringLiteral("FlowmeterConversionGroup"), 0);
-        QCOMPARE(m_store->optionIndex(QStringLiteral("TotalUnitGroup")), 4);
+        m_store->setOptionIndex(Param::FlowmeterConversionGroup, 0);
+        QCOMPARE(m_store->optionIndex(Param::TotalUnitGroup), 4);
         QVERIFY(find<QRadioButton>(QStringLiteral("RadioButton5"))->isChecked());
     }
 
@@ -617,8 +616,8 @@ private slots:
         QCOMPARE(m_state->ConfirmedConversion, 2);
         QVERIFY(find<QRadioButton>(QStringLiteral("RadioButton8"))->isChecked());
         m_dialogs->expectMessage(kConversionQuestion, DialogButton::No);
-        m_store->setOptionIndex(QStringLiteral("FlowmeterConversionGroup"), 1);
-        QCOMPARE(m_store->optionIndex(QStringLiteral("FlowmeterConversionGroup")), 2);
+        m_store->setOptionIndex(Param::FlowmeterConversionGroup, 1);
+        QCOMPARE(m_store->optionIndex(Param::FlowmeterConversionGroup), 2);
         QVERIFY(m_pages->control(QStringLiteral("TotalKFactorBox"))->isHidden());
         QVERIFY(!m_pages->control(QStringLiteral("FlowmeterUnitGroupBox"))->isHidden());
     }
@@ -629,7 +628,7 @@ private slots:
         loadConversion(0);
         apply({QStringLiteral("TotalUnitGroup=7")});
         loadConversionWithoutRefresh(1);
-        QCOMPARE(m_store->optionIndex(QStringLiteral("TotalUnitGroup")), 1);
+        QCOMPARE(m_store->optionIndex(Param::TotalUnitGroup), 1);
         QCOMPARE(label(QStringLiteral("TotalKFactorUnitLabel")), QStringLiteral("pulses / kg "));
         QCOMPARE(label(QStringLiteral("PulseAmountUnitLabel")), QStringLiteral("kg  / pulse"));
         m_store->UpdateValues();
@@ -640,9 +639,9 @@ private slots:
     void optionIndexesAreLimitedToTheItemList() {
         apply({QStringLiteral("TotalDecimalsGroup=99"), QStringLiteral("LinearisationFactorGroup=1"),
                QStringLiteral("PulseDecimalsGroup=-5")});
-        QCOMPARE(m_store->optionIndex(QStringLiteral("TotalDecimalsGroup")), 3);
-        QCOMPARE(m_store->optionIndex(QStringLiteral("LinearisationFactorGroup")), 0);
-        QCOMPARE(m_store->optionIndex(QStringLiteral("PulseDecimalsGroup")), 0);
+        QCOMPARE(m_store->optionIndex(Param::TotalDecimalsGroup), 3);
+        QCOMPARE(m_store->optionIndex(Param::LinearisationFactorGroup), 0);
+        QCOMPARE(m_store->optionIndex(Param::PulseDecimalsGroup), 0);
     }
 };
 

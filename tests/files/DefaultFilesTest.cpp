@@ -82,12 +82,12 @@ void DefaultFilesTest::createdFileTakesTheFactoryModeWithoutAQuestion() {
     FilesTestBench bench;
     bench.select(QStringLiteral("R410-A"));
     applyChangedConfiguration(*bench.values);
-    QCOMPARE(bench.values->optionIndex(QStringLiteral("FlowmeterConversionGroup")), 0);
+    QCOMPARE(bench.values->optionIndex(Param::FlowmeterConversionGroup), 0);
 
     QVERIFY(bench.files->LoadDefaultFile(bench.state.DefaultConfigName));
     const ProfileFile created = ProfileFile::load(bench.files->defaultFilePath(bench.state.DefaultConfigName));
     QCOMPARE(created.readInteger(QStringLiteral("FLOWMETER"), QStringLiteral("UNITCONVERSION"), -1), 1);
-    QCOMPARE(bench.values->optionIndex(QStringLiteral("FlowmeterConversionGroup")), 1);
+    QCOMPARE(bench.values->optionIndex(Param::FlowmeterConversionGroup), 1);
     QCOMPARE(bench.state.ConfirmedConversion, 1);
     QVERIFY(!bench.state.LoadingValues);
     QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
@@ -97,7 +97,7 @@ void DefaultFilesTest::savedDefaultIsShownOnTheNextSelection() {
     FilesTestBench bench;
     bench.select(QStringLiteral("R412-A"));
     QVERIFY(bench.files->LoadDefaultFile(bench.state.DefaultConfigName));
-    bench.values->setText(QStringLiteral("TotalKFactorEdit"), QStringLiteral("555"));
+    bench.values->setText(Param::TotalKFactorEdit, QStringLiteral("555"));
     bench.dialogs.expectMessage(question(kSaveQuestion), DialogButton::Yes);
     bench.dialogs.expectMessage(FilesTestBench::plainMessage(QStringLiteral("Saved new default configuration for "
                                                                             "this model.")),
@@ -107,10 +107,10 @@ void DefaultFilesTest::savedDefaultIsShownOnTheNextSelection() {
     // Leaving offline mode keeps the values; another model shows its own defaults; re-entering shows the saved ones.
     bench.select(QStringLiteral("R410-A"));
     QVERIFY(bench.files->LoadDefaultFile(bench.state.DefaultConfigName));
-    QCOMPARE(bench.values->text(QStringLiteral("TotalKFactorEdit")), QStringLiteral("1"));
+    QCOMPARE(bench.values->text(Param::TotalKFactorEdit), QStringLiteral("1"));
     bench.select(QStringLiteral("R412-A"));
     QVERIFY(bench.files->LoadDefaultFile(bench.state.DefaultConfigName));
-    QCOMPARE(bench.values->text(QStringLiteral("TotalKFactorEdit")), QStringLiteral("555"));
+    QCOMPARE(bench.values->text(Param::TotalKFactorEdit), QStringLiteral("555"));
     QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
 }
 
@@ -136,11 +136,11 @@ void DefaultFilesTest::foldersThatCannotBeWritten() {
                                                              .versionText = &FilesTestBench::versionText,
                                                              .now = &FilesTestBench::fixedNow});
     bench.select(QStringLiteral("R410-A"));
-    bench.values->setText(QStringLiteral("TotalKFactorEdit"), QStringLiteral("4321"));
+    bench.values->setText(Param::TotalKFactorEdit, QStringLiteral("4321"));
     const bool loaded = files.LoadDefaultFile(bench.state.DefaultConfigName);
 
     QCOMPARE(loaded, !createdIn.isEmpty());
-    QCOMPARE(bench.values->text(QStringLiteral("TotalKFactorEdit")), QStringLiteral("1"));
+    QCOMPARE(bench.values->text(Param::TotalKFactorEdit), QStringLiteral("1"));
     const QString inUser = QDir(bench.userFolder).filePath(QStringLiteral("R410-A_000000_dft.ini"));
     QCOMPARE(QFile::exists(inUser), createdIn == QStringLiteral("user"));
 
@@ -179,17 +179,17 @@ void DefaultFilesTest::defaultFileBesideAReadOnlyProgramIsLoaded() {
         QSKIP("this system lets the test write into any folder");
 
     QVERIFY(bench.files->LoadDefaultFile(bench.state.DefaultConfigName));
-    QCOMPARE(bench.values->text(QStringLiteral("TotalKFactorEdit")), QStringLiteral("111"));
-    bench.values->setText(QStringLiteral("TotalKFactorEdit"), QStringLiteral("222"));
+    QCOMPARE(bench.values->text(Param::TotalKFactorEdit), QStringLiteral("111"));
+    bench.values->setText(Param::TotalKFactorEdit, QStringLiteral("222"));
     bench.dialogs.expectMessage(question(kSaveQuestion), DialogButton::Yes);
     bench.dialogs.expectMessage(FilesTestBench::plainMessage(QStringLiteral("Saved new default configuration for "
                                                                             "this model.")),
                                 DialogButton::Ok);
     bench.files->SaveDefaultButtonClick();
-    bench.values->setText(QStringLiteral("TotalKFactorEdit"), QStringLiteral("333"));
+    bench.values->setText(Param::TotalKFactorEdit, QStringLiteral("333"));
     QVERIFY(bench.files->LoadDefaultFile(bench.state.DefaultConfigName));
 
-    QCOMPARE(bench.values->text(QStringLiteral("TotalKFactorEdit")), QStringLiteral("222"));
+    QCOMPARE(bench.values->text(Param::TotalKFactorEdit), QStringLiteral("222"));
     QVERIFY(QFile::exists(QDir(bench.userFolder).filePath(fileName)));
     QCOMPARE(bench.readFile(beside), placed);
     QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
@@ -209,7 +209,7 @@ void DefaultFilesTest::defaultConfigWhileConnectedLoadsThatFirmwaresFile() {
                                 DialogButton::Ok);
 
     bench.files->LoadDefaultButtonClick();
-    QCOMPARE(bench.values->text(QStringLiteral("TotalKFactorEdit")), QStringLiteral("222"));
+    QCOMPARE(bench.values->text(Param::TotalKFactorEdit), QStringLiteral("222"));
     QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
 }
 
@@ -219,14 +219,14 @@ void DefaultFilesTest::defaultFileOfAnotherIdentityIsNotLoaded() {
     const QByteArray otherModel = bench.configurationBytes("[TOTAL]\r\nKFACTOR=333\r\n");
     bench.select(QStringLiteral("R410-A"));
     bench.writeFile(QDir(bench.programFolder).filePath(QStringLiteral("R410-A_000000_dft.ini")), otherModel);
-    bench.values->setText(QStringLiteral("TotalKFactorEdit"), QStringLiteral("4321"));
+    bench.values->setText(Param::TotalKFactorEdit, QStringLiteral("4321"));
     bench.dialogs.expectMessage(question(kLoadQuestion), DialogButton::Yes);
     bench.dialogs.expectMessage(FilesTestBench::plainMessage(QStringLiteral("Unable to load default configuration for "
                                                                             "this model.")),
                                 DialogButton::Ok);
 
     bench.files->LoadDefaultButtonClick();
-    QCOMPARE(bench.values->text(QStringLiteral("TotalKFactorEdit")), QStringLiteral("4321"));
+    QCOMPARE(bench.values->text(Param::TotalKFactorEdit), QStringLiteral("4321"));
     QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
 }
 
@@ -238,10 +238,10 @@ void DefaultFilesTest::refusedDefaultFileAtTheFirstSelectionStillRefreshes() {
     bench.writeFile(bench.files->defaultFilePath(bench.state.DefaultConfigName), "[MODEL]\r\nID=R412-A_000000\r\n");
 
     QVERIFY(!bench.files->LoadDefaultFile(bench.state.DefaultConfigName));
-    QCOMPARE(bench.values->optionIndex(QStringLiteral("FlowmeterConversionGroup")), 1);
-    QCOMPARE(bench.values->text(QStringLiteral("TotalKFactorUnitLabel")), QStringLiteral("pulses / L "));
-    QCOMPARE(bench.values->text(QStringLiteral("FlowrateKFactorUnitLabel")), QStringLiteral("pulses / mL"));
-    QCOMPARE(bench.values->text(QStringLiteral("OthersTagLabel")), QStringLiteral("0000000"));
+    QCOMPARE(bench.values->optionIndex(Param::FlowmeterConversionGroup), 1);
+    QCOMPARE(bench.values->text(Param::TotalKFactorUnitLabel), QStringLiteral("pulses / L "));
+    QCOMPARE(bench.values->text(Param::FlowrateKFactorUnitLabel), QStringLiteral("pulses / mL"));
+    QCOMPARE(bench.values->text(Param::OthersTagLabel), QStringLiteral("0000000"));
     for (const char* massButton : {"RadioButton8", "RadioButton24", "RadioButton37"})
         QVERIFY2(!bench.pages->control(QString::fromLatin1(massButton))->isEnabled(), massButton);
     QVERIFY(bench.pages->control(QStringLiteral("RadioButton2"))->isEnabled());
@@ -250,7 +250,7 @@ void DefaultFilesTest::refusedDefaultFileAtTheFirstSelectionStillRefreshes() {
 
 void DefaultFilesTest::declinedOrUnavailableDefaultConfigChangesNothing() {
     FilesTestBench bench;
-    bench.values->setText(QStringLiteral("TotalKFactorEdit"), QStringLiteral("4321"));
+    bench.values->setText(Param::TotalKFactorEdit, QStringLiteral("4321"));
     // No instrument and no offline model: the button does nothing, not even ask.
     bench.files->LoadDefaultButtonClick();
     bench.select(QStringLiteral("R410-A"));
@@ -259,7 +259,7 @@ void DefaultFilesTest::declinedOrUnavailableDefaultConfigChangesNothing() {
     bench.dialogs.expectMessage(question(kSaveQuestion), DialogButton::No);
     bench.files->SaveDefaultButtonClick();
 
-    QCOMPARE(bench.values->text(QStringLiteral("TotalKFactorEdit")), QStringLiteral("4321"));
+    QCOMPARE(bench.values->text(Param::TotalKFactorEdit), QStringLiteral("4321"));
     QVERIFY(QDir(bench.programFolder).entryList(QDir::Files).isEmpty());
     QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
 }
@@ -287,12 +287,12 @@ void DefaultFilesTest::factoryConfigTakesThePasswordFromTheSettings() {
         bench.writeFile(bench.settingsFile, settings);
     bench.select(QStringLiteral("R410-A"), 10203, 12345);
     for (const char* name : {"OthersModelEdit", "OthersVersionEdit", "OthersSerialEdit", "OthersPasswordEdit"})
-        bench.values->setText(QString::fromLatin1(name), QStringLiteral("old"));
+        bench.values->setText(ParameterKey::fromName(QString::fromLatin1(name)), QStringLiteral("old"));
 
     bench.files->FactoryConfigButtonClick();
-    QCOMPARE(bench.values->text(QStringLiteral("OthersPasswordEdit")), password);
+    QCOMPARE(bench.values->text(Param::OthersPasswordEdit), password);
     for (const char* name : {"OthersModelEdit", "OthersVersionEdit", "OthersSerialEdit"})
-        QVERIFY2(bench.values->text(QString::fromLatin1(name)).isEmpty(), name);
+        QVERIFY2(bench.values->text(ParameterKey::fromName(QString::fromLatin1(name))).isEmpty(), name);
     QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
 }
 
@@ -313,10 +313,10 @@ void DefaultFilesTest::factoryConfigAsksBeforeLeavingAnotherConversionMode() {
     bench.dialogs.expectMessage(FilesTestBench::conversionQuestion(), DialogButton(answer));
 
     bench.files->FactoryConfigButtonClick();
-    QCOMPARE(bench.values->optionIndex(QStringLiteral("FlowmeterConversionGroup")), mode);
+    QCOMPARE(bench.values->optionIndex(Param::FlowmeterConversionGroup), mode);
     QCOMPARE(bench.state.ConfirmedConversion, mode);
-    QCOMPARE(bench.values->text(QStringLiteral("TotalKFactorEdit")), QStringLiteral("1"));
-    QCOMPARE(bench.values->optionIndex(QStringLiteral("OthersKeylockGroup")), 1);
+    QCOMPARE(bench.values->text(Param::TotalKFactorEdit), QStringLiteral("1"));
+    QCOMPARE(bench.values->optionIndex(Param::OthersKeylockGroup), 1);
     QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
 }
 

@@ -61,7 +61,7 @@ QByteArray completeFile(FilesTestBench& bench, const QString& kFactor) {
     const QString name = bench.state.DefaultConfigName;
     if (!bench.files->LoadDefaultFile(name))
         return {};
-    bench.values->setText(QStringLiteral("TotalKFactorEdit"), kFactor);
+    bench.values->setText(Param::TotalKFactorEdit, kFactor);
     const QString path = bench.path(QStringLiteral("complete.qcf"));
     return bench.files->WriteParameterFile(path, name, QStringLiteral("="), false) ? bench.readFile(path)
                                                                                    : QByteArray();
@@ -128,7 +128,7 @@ void FileCommandsTest::loadConfigReportsTheOutcome() {
     QByteArray bytes = completeFile(bench, QStringLiteral("77"));
     QVERIFY(bytes.contains(keyLine("KFACTOR", "77")));
     bytes.replace(keyLine("ID", "R410-A_000000"), identity + "\r\n");
-    bench.values->setText(QStringLiteral("TotalKFactorEdit"), QStringLiteral("4321"));
+    bench.values->setText(Param::TotalKFactorEdit, QStringLiteral("4321"));
     const QString path = bench.path(QStringLiteral("chosen.qcf"));
     bench.writeFile(path, bytes);
     bench.dialogs.expectFileDialog(openRequest(), identity.isEmpty() ? FileDialogAnswer{} : chosen(path));
@@ -136,7 +136,7 @@ void FileCommandsTest::loadConfigReportsTheOutcome() {
         bench.dialogs.expectMessage(FilesTestBench::plainMessage(message), DialogButton::Ok);
 
     bench.files->LoadConfigButtonClick();
-    QCOMPARE(bench.values->text(QStringLiteral("TotalKFactorEdit")), kFactor);
+    QCOMPARE(bench.values->text(Param::TotalKFactorEdit), kFactor);
     QVERIFY(!bench.state.LoadingValues);
     QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
 }
@@ -190,8 +190,9 @@ void FileCommandsTest::loadConfigNamesTheKeysItDidNotTakeAsTheyStood() {
                   {"FrequencyEdit5", "0"}, {"FactorEdit9", "9999999"}, {"CommunicAddressEdit", "0x1F"},
                   {"OthersTagEdit", "0"}};
     for (const auto& value : loaded)
-        QCOMPARE(bench.values->text(QString::fromLatin1(value.control)), QString::fromLatin1(value.value));
-    QCOMPARE(bench.values->text(QStringLiteral("MFactorLabel9")), QStringLiteral("9.999999"));
+        QCOMPARE(bench.values->text(ParameterKey::fromName(QString::fromLatin1(value.control))),
+                 QString::fromLatin1(value.value));
+    QCOMPARE(bench.values->text(Param::MFactorLabel9), QStringLiteral("9.999999"));
     QVERIFY(!bench.state.LoadingValues);
     QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
 }

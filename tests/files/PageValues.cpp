@@ -18,14 +18,14 @@
 QString pageValue(const ParameterStore& store, const QString& name) {
     switch (ParameterCatalogue::find(name)->kind) {
     case ParameterKind::OptionGroup:
-        return QString::number(store.optionIndex(name));
+        return QString::number(store.optionIndex(ParameterKey::fromName(name)));
     case ParameterKind::NumberEdit:
     case ParameterKind::TextEdit:
-        return store.text(name);
+        return store.text(ParameterKey::fromName(name));
     case ParameterKind::TimePicker:
-        return store.time(name).toString(QStringLiteral("HH:mm:ss"));
+        return store.time(ParameterKey::fromName(name)).toString(QStringLiteral("HH:mm:ss"));
     case ParameterKind::DatePicker:
-        return store.date(name).toString(Qt::ISODate);
+        return store.date(ParameterKey::fromName(name)).toString(Qt::ISODate);
     }
     return {};
 }
@@ -33,17 +33,17 @@ QString pageValue(const ParameterStore& store, const QString& name) {
 void setPageValue(ParameterStore& store, const QString& name, const QString& value) {
     switch (ParameterCatalogue::find(name)->kind) {
     case ParameterKind::OptionGroup:
-        store.setOptionIndex(name, value.toInt());
+        store.setOptionIndex(ParameterKey::fromName(name), value.toInt());
         break;
     case ParameterKind::NumberEdit:
     case ParameterKind::TextEdit:
-        store.setText(name, value);
+        store.setText(ParameterKey::fromName(name), value);
         break;
     case ParameterKind::TimePicker:
-        store.setTime(name, QTime::fromString(value, QStringLiteral("HH:mm:ss")));
+        store.setTime(ParameterKey::fromName(name), QTime::fromString(value, QStringLiteral("HH:mm:ss")));
         break;
     case ParameterKind::DatePicker:
-        store.setDate(name, QDate::fromString(value, Qt::ISODate));
+        store.setDate(ParameterKey::fromName(name), QDate::fromString(value, Qt::ISODate));
         break;
     }
 }
@@ -141,7 +141,7 @@ QString pagesDifferFromStore(const ParameterPages& pages) {
         switch (def.kind) {
         case ParameterKind::OptionGroup:
             expect(def.name, QString::number(static_cast<OptionGroup*>(control)->itemIndex()),
-                   QString::number(store.optionIndex(def.name)));
+                   QString::number(store.optionIndex(ParameterKey::fromName(def.name))));
             break;
         case ParameterKind::NumberEdit:
         case ParameterKind::TextEdit:
@@ -149,23 +149,23 @@ QString pagesDifferFromStore(const ParameterPages& pages) {
             break;
         case ParameterKind::TimePicker:
             expect(def.name, static_cast<QTimeEdit*>(control)->time().toString(Qt::ISODateWithMs),
-                   store.time(def.name).toString(Qt::ISODateWithMs));
+                   store.time(ParameterKey::fromName(def.name)).toString(Qt::ISODateWithMs));
             break;
         case ParameterKind::DatePicker:
             expect(def.name, static_cast<QDateEdit*>(control)->date().toString(Qt::ISODate),
-                   store.date(def.name).toString(Qt::ISODate));
+                   store.date(ParameterKey::fromName(def.name)).toString(Qt::ISODate));
             break;
         }
         expect(def.name + QStringLiteral(" enabled"),
                QVariant(control->isEnabledTo(control->parentWidget())).toString(),
-               QVariant(store.isEnabled(def.name)).toString());
+               QVariant(store.isEnabled(ParameterKey::fromName(def.name))).toString());
     }
     for (const QString& name : edits)
-        expect(name, static_cast<QLineEdit*>(pages.control(name))->text(), store.text(name));
+        expect(name, static_cast<QLineEdit*>(pages.control(name))->text(), store.text(ParameterKey::fromName(name)));
     for (const QString& name : ParameterRules::displayNames())
-        expect(name, static_cast<QLabel*>(pages.control(name))->text(), store.text(name));
+        expect(name, static_cast<QLabel*>(pages.control(name))->text(), store.text(ParameterKey::fromName(name)));
 
-    const int mode = store.optionIndex(QStringLiteral("FlowmeterConversionGroup"));
+    const int mode = store.optionIndex(Param::FlowmeterConversionGroup);
     for (const UnitBoxDef& box : UnitButtons::boxes()) {
         int checkedTag = -1;
         for (const UnitButtonDef& button : box.buttons) {

@@ -93,7 +93,7 @@ void ParameterFileTest::savedConfigurationLoadsBackUnchanged() {
     // Outside a load the factory values' return to "Auto volume" asks first.
     bench.dialogs.expectMessage(FilesTestBench::conversionQuestion(), DialogButton::Yes);
     bench.files->SetFactoryValues();
-    QCOMPARE(bench.values->optionIndex(QStringLiteral("FlowmeterConversionGroup")), 1);
+    QCOMPARE(bench.values->optionIndex(Param::FlowmeterConversionGroup), 1);
     QVERIFY(fileValues(*bench.values) != saved);
 
     QCOMPARE(bench.files->ReadParameterFile(path, bench.state.DefaultConfigName, false), ParameterFileRead::Loaded);
@@ -128,10 +128,10 @@ void ParameterFileTest::everyConversionModeReadsBackItsUnits() {
     applyChangedConfiguration(*saving.values);
     {
         const ParameterStore::BatchScope loading = saving.values->beginBatch(ParameterStore::Batch::Load);
-        saving.values->setOptionIndex(QStringLiteral("FlowmeterConversionGroup"), mode);
-        saving.values->setOptionIndex(QStringLiteral("TotalUnitGroup"), totalUnit);
-        saving.values->setOptionIndex(QStringLiteral("FlowrateUnitGroup"), flowrateUnit);
-        saving.values->setOptionIndex(QStringLiteral("FlowmeterUnitGroup"), flowmeterUnit);
+        saving.values->setOptionIndex(Param::FlowmeterConversionGroup, mode);
+        saving.values->setOptionIndex(Param::TotalUnitGroup, totalUnit);
+        saving.values->setOptionIndex(Param::FlowrateUnitGroup, flowrateUnit);
+        saving.values->setOptionIndex(Param::FlowmeterUnitGroup, flowmeterUnit);
     }
     saving.values->UpdateValues();
     const QMap<QString, QString> saved = fileValues(*saving.values);
@@ -183,7 +183,7 @@ void ParameterFileTest::refusedFilesChangeNothing() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, kind);
     FilesTestBench bench;
-    bench.values->setText(QStringLiteral("TotalKFactorEdit"), QStringLiteral("4321"));
+    bench.values->setText(Param::TotalKFactorEdit, QStringLiteral("4321"));
     const QMap<QString, QString> before = fileValues(*bench.values);
 
     const QString path = bench.path(QStringLiteral("candidate.qcf"));
@@ -263,7 +263,7 @@ void ParameterFileTest::readsKeysByTheProfileRules() {
 
     QCOMPARE(bench.files->ReadParameterFile(path, bench.state.DefaultConfigName, false), ParameterFileRead::Loaded);
     QCOMPARE(pageValue(*bench.values, control), expected);
-    QCOMPARE(bench.state.ConfirmedConversion, bench.values->optionIndex(QStringLiteral("FlowmeterConversionGroup")));
+    QCOMPARE(bench.state.ConfirmedConversion, bench.values->optionIndex(Param::FlowmeterConversionGroup));
     QVERIFY(!bench.state.LoadingValues);
     QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
 }
@@ -281,9 +281,9 @@ void ParameterFileTest::invalidDailyTimeStopsTheReadWithAnError() {
                                 DialogButton::Ok);
 
     QCOMPARE(bench.files->ReadParameterFile(path, bench.state.DefaultConfigName, false), ParameterFileRead::Stopped);
-    QCOMPARE(bench.values->optionIndex(QStringLiteral("DataLogIntervalGroup")), 3);
-    QCOMPARE(bench.values->time(QStringLiteral("DataLogDaily2")), QTime(0, 0));
-    QCOMPARE(bench.values->text(QStringLiteral("OthersTagEdit")), QStringLiteral("0"));
+    QCOMPARE(bench.values->optionIndex(Param::DataLogIntervalGroup), 3);
+    QCOMPARE(bench.values->time(Param::DataLogDaily2), QTime(0, 0));
+    QCOMPARE(bench.values->text(Param::OthersTagEdit), QStringLiteral("0"));
     QVERIFY(!bench.state.LoadingValues);
     QVERIFY2(bench.problems().isEmpty(), qPrintable(bench.problems()));
 }
@@ -435,8 +435,8 @@ void ParameterFileTest::largestAcceptedFileLoadsWithReadDefaults() {
     bench.writeFile(path, head + QByteArray(kLargestFile - head.size(), '\n'));
 
     QCOMPARE(bench.files->ReadParameterFile(path, bench.state.DefaultConfigName, false), ParameterFileRead::Loaded);
-    QCOMPARE(bench.values->text(QStringLiteral("FlowrateCutoffEdit")), QStringLiteral("300"));
-    QCOMPARE(bench.values->text(QStringLiteral("DisplayBargraphEdit")), QStringLiteral("1000"));
+    QCOMPARE(bench.values->text(Param::FlowrateCutoffEdit), QStringLiteral("300"));
+    QCOMPARE(bench.values->text(Param::DisplayBargraphEdit), QStringLiteral("1000"));
 }
 
 void ParameterFileTest::headerTextsCannotAddLines() {
@@ -455,8 +455,8 @@ void ParameterFileTest::headerTextsCannotAddLines() {
 void ParameterFileTest::pastedLineBreaksInValuesCannotAddLines() {
     FilesTestBench bench;
     bench.select(QStringLiteral("R410-A"));
-    bench.values->setText(QStringLiteral("CommunicAddressEdit"), QStringLiteral("7\r\n[MODEL]\r\nID=R412-A_000000"));
-    bench.values->setText(QStringLiteral("OthersPasswordEdit"), QStringLiteral("1\n2"));
+    bench.values->setText(Param::CommunicAddressEdit, QStringLiteral("7\r\n[MODEL]\r\nID=R412-A_000000"));
+    bench.values->setText(Param::OthersPasswordEdit, QStringLiteral("1\n2"));
     const QString path = bench.path(QStringLiteral("values.qcf"));
     QVERIFY(bench.files->WriteParameterFile(path, bench.state.DefaultConfigName, QStringLiteral("="), false));
 
@@ -465,7 +465,7 @@ void ParameterFileTest::pastedLineBreaksInValuesCannotAddLines() {
     QVERIFY(bytes.contains("\r\nPASSWORD       =1 2\r\n"));
     QCOMPARE(sectionsOf(bytes).count(QStringLiteral("MODEL")), 1);
     QCOMPARE(bench.files->ReadParameterFile(path, bench.state.DefaultConfigName, false), ParameterFileRead::Loaded);
-    QCOMPARE(bench.values->text(QStringLiteral("OthersPasswordEdit")), QStringLiteral("1 2"));
+    QCOMPARE(bench.values->text(Param::OthersPasswordEdit), QStringLiteral("1 2"));
 }
 
 QTEST_MAIN(ParameterFileTest)

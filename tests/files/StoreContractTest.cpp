@@ -52,12 +52,13 @@ private:
 QMap<QString, QString> StoreContractTest::snapshot(const ParameterStore& store) {
     QMap<QString, QString> all;
     for (const ParameterDef& def : ParameterCatalogue::parameters())
-        all.insert(def.name, pageValue(store, def.name) +
-                                 (store.isEnabled(def.name) ? QString() : QStringLiteral(" (disabled)")));
+        all.insert(def.name,
+                   pageValue(store, def.name) +
+                       (store.isEnabled(ParameterKey::fromName(def.name)) ? QString() : QStringLiteral(" (disabled)")));
     for (const QString& name : ParameterRules::displayNames())
-        all.insert(name, store.text(name));
+        all.insert(name, store.text(ParameterKey::fromName(name)));
     for (const QString& name : ParameterRules::calibrationEdits())
-        all.insert(name, store.text(name));
+        all.insert(name, store.text(ParameterKey::fromName(name)));
     return all;
 }
 
@@ -148,9 +149,9 @@ void StoreContractTest::filesShowInThePages() {
     for (const QString& assignment : expected)
         QCOMPARE(QStringLiteral("%1=%2")
                      .arg(assignment.section(u'=', 0, 0))
-                     .arg(bench.values->optionIndex(assignment.section(u'=', 0, 0))),
+                     .arg(bench.values->optionIndex(ParameterKey::fromName(assignment.section(u'=', 0, 0)))),
                  assignment);
-    QCOMPARE(bench.state.ConfirmedConversion, bench.values->optionIndex(QStringLiteral("FlowmeterConversionGroup")));
+    QCOMPARE(bench.state.ConfirmedConversion, bench.values->optionIndex(Param::FlowmeterConversionGroup));
     checkNoProblems(bench);
 }
 
@@ -170,8 +171,8 @@ void StoreContractTest::aSnapshotPutsTheConfigurationBackAfterAnother() {
     if (QTest::currentTestFailed())
         return;
     ParameterValues& store = *bench.values;
-    store.setEnabled(QStringLiteral("pickTime"), true);
-    store.setText(QStringLiteral("CalTuneMinEdit"), QStringLiteral("1234"));
+    store.setEnabled(Param::pickTime, true);
+    store.setText(Param::CalTuneMinEdit, QStringLiteral("1234"));
     CHECK_PAGES(bench);
     const QMap<QString, QString> expected = snapshot(store);
     const ParameterSnapshot before(store);
@@ -179,9 +180,9 @@ void StoreContractTest::aSnapshotPutsTheConfigurationBackAfterAnother() {
     {
         const ParameterStore::BatchScope loading = store.beginBatch(ParameterStore::Batch::Load);
         bench.files->SetFactoryValues();
-        store.setOptionIndex(QStringLiteral("CommunicProtocolGroup"), 1);
-        store.setEnabled(QStringLiteral("pickTime"), false);
-        store.setText(QStringLiteral("CalTuneMinEdit"), QString());
+        store.setOptionIndex(Param::CommunicProtocolGroup, 1);
+        store.setEnabled(Param::pickTime, false);
+        store.setText(Param::CalTuneMinEdit, QString());
     }
     store.UpdateValues();
     QVERIFY(snapshot(store) != expected);
@@ -207,7 +208,7 @@ void StoreContractTest::factoryConfigurationOfEveryModel() {
         bench.files->SetFactoryValues();
         bench.values->UpdateValues();
         CHECK_PAGES(bench);
-        QCOMPARE(bench.values->text(QStringLiteral("TotalKFactorEdit")), QStringLiteral("1"));
+        QCOMPARE(bench.values->text(Param::TotalKFactorEdit), QStringLiteral("1"));
         checkNoProblems(bench);
     }
 }
@@ -227,7 +228,7 @@ void StoreContractTest::refusedDefaultFileAtTheFirstSelection() {
     bench.files->SetFactoryValues();
     QVERIFY(bench.files->LoadDefaultFile(bench.state.DefaultConfigName));
     bench.values->UpdateValues();
-    QCOMPARE(bench.values->text(QStringLiteral("TotalKFactorEdit")), QStringLiteral("12345"));
+    QCOMPARE(bench.values->text(Param::TotalKFactorEdit), QStringLiteral("12345"));
     CHECK_PAGES(bench);
     checkNoProblems(bench);
 }
@@ -246,37 +247,37 @@ void StoreContractTest::operatorEditsGoToTheStore() {
     cutoff->setFocus();
     cutoff->selectAll();
     typeText(cutoff, QStringLiteral("0"));
-    QCOMPARE(store.text(QStringLiteral("FlowrateCutoffEdit")), QStringLiteral("0"));
-    QCOMPARE(store.text(QStringLiteral("FlowrateCutoffValueLabel")), QStringLiteral("0.0"));
+    QCOMPARE(store.text(Param::FlowrateCutoffEdit), QStringLiteral("0"));
+    QCOMPARE(store.text(Param::FlowrateCutoffValueLabel), QStringLiteral("0.0"));
     CHECK_PAGES(bench);
     // Before the values leave the program the entry in progress ends: its leave check makes 1 of the 0, in the store
     // and so on the page.
     store.commitPendingEdit();
-    QCOMPARE(store.text(QStringLiteral("FlowrateCutoffEdit")), QStringLiteral("1"));
-    QCOMPARE(store.text(QStringLiteral("FlowrateCutoffValueLabel")), QStringLiteral("0.1"));
+    QCOMPARE(store.text(Param::FlowrateCutoffEdit), QStringLiteral("1"));
+    QCOMPARE(store.text(Param::FlowrateCutoffValueLabel), QStringLiteral("0.1"));
     CHECK_PAGES(bench);
 
     static_cast<OptionGroup*>(control("TotalKFactorDecimalsGroup"))->button(6)->click();
-    QCOMPARE(store.optionIndex(QStringLiteral("TotalKFactorDecimalsGroup")), 6);
-    QCOMPARE(store.text(QStringLiteral("TotalKFactorEdit")), QStringLiteral("100"));
+    QCOMPARE(store.optionIndex(Param::TotalKFactorDecimalsGroup), 6);
+    QCOMPARE(store.text(Param::TotalKFactorEdit), QStringLiteral("100"));
     CHECK_PAGES(bench);
 
     static_cast<OptionGroup*>(control("CommunicProtocolGroup"))->button(2)->click();
     static_cast<OptionGroup*>(control("CommunicDatabitsGroup"))->button(1)->click();
-    QCOMPARE(store.optionIndex(QStringLiteral("CommunicDatabitsGroup")), 1);
+    QCOMPARE(store.optionIndex(Param::CommunicDatabitsGroup), 1);
     static_cast<OptionGroup*>(control("CommunicProtocolGroup"))->button(1)->click();
-    QCOMPARE(store.optionIndex(QStringLiteral("CommunicDatabitsGroup")), 0);
-    QVERIFY(!store.isEnabled(QStringLiteral("CommunicDatabitsGroup")));
+    QCOMPARE(store.optionIndex(Param::CommunicDatabitsGroup), 0);
+    QVERIFY(!store.isEnabled(Param::CommunicDatabitsGroup));
     CHECK_PAGES(bench);
 
     static_cast<QRadioButton*>(control("RadioButton3"))->click();
-    QCOMPARE(store.optionIndex(QStringLiteral("TotalUnitGroup")),
+    QCOMPARE(store.optionIndex(Param::TotalUnitGroup),
              UnitButtons::unitIndex(store.unitTag(QStringLiteral("TotalUnitGroup"))));
-    QCOMPARE(store.text(QStringLiteral("TotalUnitLabel")), store.optionText(QStringLiteral("TotalUnitGroup")) + u' ');
+    QCOMPARE(store.text(Param::TotalUnitLabel), store.optionText(Param::TotalUnitGroup) + u' ');
     CHECK_PAGES(bench);
 
     static_cast<QTimeEdit*>(control("DataLogDaily1"))->setTime(QTime(6, 45));
-    QCOMPARE(store.time(QStringLiteral("DataLogDaily1")), QTime(6, 45));
+    QCOMPARE(store.time(Param::DataLogDaily1), QTime(6, 45));
     CHECK_PAGES(bench);
     checkNoProblems(bench);
 }
@@ -299,25 +300,25 @@ void StoreContractTest::unitTypeQuestion() {
     ParameterValues& store = *bench.values;
     {
         const ParameterStore::BatchScope loading = store.beginBatch(ParameterStore::Batch::Load);
-        store.setOptionIndex(QStringLiteral("FlowmeterConversionGroup"), ParameterRules::kHandConversion);
+        store.setOptionIndex(Param::FlowmeterConversionGroup, ParameterRules::kHandConversion);
     }
-    store.setOptionIndex(QStringLiteral("TotalUnitGroup"), 7);
-    store.setOptionIndex(QStringLiteral("FlowrateUnitGroup"), 16);
+    store.setOptionIndex(Param::TotalUnitGroup, 7);
+    store.setOptionIndex(Param::FlowrateUnitGroup, 16);
     CHECK_PAGES(bench);
 
     bench.dialogs.expectMessage(FilesTestBench::conversionQuestion(), yes ? DialogButton::Yes : DialogButton::No);
     if (byOperator)
         static_cast<OptionGroup*>(bench.pages->control(QStringLiteral("FlowmeterConversionGroup")))->button(1)->click();
     else
-        store.setOptionIndex(QStringLiteral("FlowmeterConversionGroup"), 1);
+        store.setOptionIndex(Param::FlowmeterConversionGroup, 1);
     checkNoProblems(bench);
 
     const int mode = yes ? 1 : 0;
-    QCOMPARE(store.optionIndex(QStringLiteral("FlowmeterConversionGroup")), mode);
+    QCOMPARE(store.optionIndex(Param::FlowmeterConversionGroup), mode);
     QCOMPARE(bench.state.ConfirmedConversion, mode);
-    QCOMPARE(store.optionIndex(QStringLiteral("TotalUnitGroup")), yes ? 1 : 7);
-    QCOMPARE(store.optionIndex(QStringLiteral("FlowrateUnitGroup")), yes ? 2 : 16);
-    QCOMPARE(store.text(QStringLiteral("TotalUnitLabel")), yes ? QStringLiteral("L ") : QStringLiteral("kg "));
+    QCOMPARE(store.optionIndex(Param::TotalUnitGroup), yes ? 1 : 7);
+    QCOMPARE(store.optionIndex(Param::FlowrateUnitGroup), yes ? 2 : 16);
+    QCOMPARE(store.text(Param::TotalUnitLabel), yes ? QStringLiteral("L ") : QStringLiteral("kg "));
     CHECK_PAGES(bench);
 }
 
@@ -339,15 +340,15 @@ void StoreContractTest::unknownNamesAreRefused() {
     ParameterStore& store = *bench.values;
     const auto invoke = [&] {
         if (verb == QStringLiteral("optionIndex"))
-            store.optionIndex(name);
+            store.optionIndex(ParameterKey::fromName(name));
         else if (verb == QStringLiteral("setText"))
-            store.setText(name, QStringLiteral("1"));
+            store.setText(ParameterKey::fromName(name), QStringLiteral("1"));
         else if (verb == QStringLiteral("text"))
-            store.text(name);
+            store.text(ParameterKey::fromName(name));
         else if (verb == QStringLiteral("time"))
-            store.time(name);
+            store.time(ParameterKey::fromName(name));
         else
-            store.setDisplayText(name, QStringLiteral("x"));
+            store.setDisplayText(ParameterKey::fromName(name), QStringLiteral("x"));
     };
     QVERIFY_THROWS_EXCEPTION(UnknownParameter, invoke());
 }

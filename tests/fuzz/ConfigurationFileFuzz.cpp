@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (const ParameterDef& def : ParameterCatalogue::parameters()) {
         if (def.kind == ParameterKind::OptionGroup) {
-            const int index = values.optionIndex(def.name);
+            const int index = values.optionIndex(ParameterKey::fromName(def.name));
             if (index < -1 || index >= def.items.size())
                 std::abort();
         }

@@ -108,12 +108,12 @@ int runRuntime(CliSession& session, const CliOptions& options) {
         return code;
     const ParameterStore& store = session.store;
     const QJsonObject result{
-        {QStringLiteral("flowRate"), store.text(QStringLiteral("FlowrateValueLabel"))},
-        {QStringLiteral("flowRateUnit"), store.text(QStringLiteral("FlowrateUnitLabel"))},
-        {QStringLiteral("total"), store.text(QStringLiteral("TotalValueLabel"))},
-        {QStringLiteral("totalUnit"), store.text(QStringLiteral("TotalUnitLabel"))},
-        {QStringLiteral("accumulatedTotal"), store.text(QStringLiteral("AccTotalValueLabel"))},
-        {QStringLiteral("accumulatedTotalUnit"), store.text(QStringLiteral("AccTotalUnitLabel"))},
+        {QStringLiteral("flowRate"), store.text(Param::FlowrateValueLabel)},
+        {QStringLiteral("flowRateUnit"), store.text(Param::FlowrateUnitLabel)},
+        {QStringLiteral("total"), store.text(Param::TotalValueLabel)},
+        {QStringLiteral("totalUnit"), store.text(Param::TotalUnitLabel)},
+        {QStringLiteral("accumulatedTotal"), store.text(Param::AccTotalValueLabel)},
+        {QStringLiteral("accumulatedTotalUnit"), store.text(Param::AccTotalUnitLabel)},
     };
     CliSteps::printResult(session, options, result,
                           {QStringLiteral("flowRate"), QStringLiteral("flowRateUnit"), QStringLiteral("total"),
