@@ -16,7 +16,10 @@ configure() {
         -DDUZOZAR_WERROR=ON "${@:2}"
 }
 
-# run_tests FOLDER [CTEST-ARGUMENTS...]: the folder's tests with no display.
+# run_tests FOLDER [CTEST-ARGUMENTS...]: the folder's tests with no display. The tests spend most of their time
+# waiting on serial lines and time-outs, not on the processor, so four run on each core; TEST_JOBS sets another
+# number (the sanitizer runs, whose programs are several times slower, use fewer).
 run_tests() {
-    (cd "$1" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j2 "${@:2}")
+    local jobs=${TEST_JOBS:-$((4 * $(nproc)))}
+    (cd "$1" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j"$jobs" "${@:2}")
 }

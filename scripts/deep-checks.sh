@@ -24,10 +24,10 @@ asan_build() {
 step "dependencies" scripts/install-deps.sh --deep-checks
 step "AddressSanitizer build" asan_build
 
-UBSAN_OPTIONS="print_stacktrace=1" \
+UBSAN_OPTIONS="print_stacktrace=1" TEST_JOBS=$((2 * $(nproc))) \
     step "tests and fuzz targets under AddressSanitizer" run_tests build-asan
 
 step "ThreadSanitizer build" tsan_build
 # Some tests start programs from a process whose threads run (the simulator, duzozar-cli).
 TSAN_OPTIONS="suppressions=$root/tests/tsan-suppressions.txt:halt_on_error=1:second_deadlock_stack=1:die_after_fork=0" \
-    step "thread tests under ThreadSanitizer" run_tests build-tsan -L threads
+    TEST_JOBS=$(nproc) step "thread tests under ThreadSanitizer" run_tests build-tsan -L threads

@@ -1,0 +1,27 @@
+# Runs every SHARDS-th test function of a Qt Test program, starting at SHARD (counted from 0), so that ctest can run
+# a long program's functions side by side. The functions come from the program itself, so a new or renamed function
+# is never left out.
+# cmake -DPROGRAM=<path> -DSHARD=<index> -DSHARDS=<count> -P QtTestShard.cmake
+execute_process(COMMAND ${PROGRAM} -functions OUTPUT_VARIABLE listing RESULT_VARIABLE listed)
+if(NOT listed EQUAL 0)
+    message(FATAL_ERROR "${PROGRAM} -functions failed: ${listed}")
+endif()
+string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*\\(\\)" functions "${listing}")
+set(selected)
+set(index 0)
+foreach(function IN LISTS functions)
+    math(EXPR turn "${index} % ${SHARDS}")
+    if(turn EQUAL SHARD)
+        string(REPLACE "()" "" function "${function}")
+        list(APPEND selected ${function})
+    endif()
+    math(EXPR index "${index} + 1")
+endforeach()
+if(NOT selected)
+    message(FATAL_ERROR "shard ${SHARD} of ${SHARDS} of ${PROGRAM} has no test function (${index} in all)")
+endif()
+execute_process(COMMAND ${PROGRAM} ${selected} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    list(JOIN selected " " shown)
+    message(FATAL_ERROR "${PROGRAM} ${shown}: ${result}")
+endif()
