@@ -1,5 +1,6 @@
 #include "ParameterPages.h"
 
+#include "EditDisplays.h"
 #include "FixedPoint.h"
 #include "NumberInput.h"
 #include "OptionGroup.h"
@@ -40,35 +41,6 @@ int optionColumns(const QString& name) {
     };
     return columns.value(name, 1);
 }
-
-// What a parameter box shows beside its edit: a value label, and a unit label that the refresh fills or that holds
-// a fixed unit text.
-struct EditExtras {
-    const char* edit;
-    const char* valueLabel;
-    const char* unitLabel;
-    const char* fixedUnit;
-};
-
-const EditExtras kEditExtras[] = {
-    {"TotalKFactorEdit", "TotalKFactorValueLabel", "TotalKFactorUnitLabel", nullptr},
-    {"FlowrateKFactorEdit", "FlowrateKFactorValueLabel", "FlowrateKFactorUnitLabel", nullptr},
-    {"FlowratePulsesEdit", "FlowratePulsesValueLabel", nullptr, nullptr},
-    {"FlowrateCutoffEdit", "FlowrateCutoffValueLabel", "FlowrateCutoffUnitLabel", "sec"},
-    {"FlowmeterKFactorEdit", "FlowmeterKFactorValueLabel", "FlowmeterKFactorUnitLabel", nullptr},
-    {"DisplayBargraphEdit", nullptr, "DisplayBargraphUnitLabel", nullptr},
-    {"AnalogMinEdit", "AnalogMinValueLabel", "AnalogMinUnitLabel", nullptr},
-    {"AnalogMaxEdit", "AnalogMaxValueLabel", "AnalogMaxUnitLabel", nullptr},
-    {"AnalogCutoffEdit", "AnalogCutoffValueLabel", "AnalogCutoffUnitLabel", "%"},
-    {"AnalogTuneMinEdit", "AnalogTuneMinValueLabel", nullptr, nullptr},
-    {"AnalogTuneMaxEdit", "AnalogTuneMaxValueLabel", nullptr, nullptr},
-    {"AnalogFilterEdit", "AnalogFilterValueLabel", nullptr, nullptr},
-    {"PulseAmountEdit", "PulseAmountValueLabel", "PulseAmountUnitLabel", nullptr},
-    {"PulseWidthEdit", "PulseWidthValueLabel", "PulseWidthUnitLabel",
-     "s (active signal time / minimum inactive signal time)"},
-    {"CommDelayEdit", nullptr, "CommDelayUnitLabel", "ms"},
-    {"OthersTagEdit", "OthersTagLabel", nullptr, nullptr},
-};
 
 // The group box around a single control: "TotalKFactorEdit" lives in "TotalKFactorBox".
 QString boxNameFor(const QString& controlName) {
@@ -172,7 +144,7 @@ void ParameterPages::buildControls() {
         row->addStretch(1);
     }
 
-    for (const EditExtras& extras : kEditExtras) {
+    for (const EditDisplay& extras : EditDisplays::all()) {
         QWidget* holder = box(boxNameFor(QString::fromLatin1(extras.edit)));
         auto* row = static_cast<QHBoxLayout*>(holder->layout());
         const int stretchAt = row->count() - 1;
