@@ -29,7 +29,7 @@ TEST_P(CliArguments, AreRefusedWithUsageAndCode1) {
 
 const char* const kNoCommand =
     "the first argument must be one of "
-    "read|write|identify|read-config|write-config|export|runtime|clear-total|restart|log|scan|ports";
+    "read|write|identify|read-config|write-config|export|runtime|clear-total|restart|log|scan|ports|diff|compare";
 
 const BadArguments badArguments[] = {
     {"", kNoCommand},
@@ -58,10 +58,15 @@ const BadArguments badArguments[] = {
     {"identify --port COM1 --adress 5", "Unknown option 'adress'. (did you mean --address?)"},
     {"identify --port COM1 --trac", "Unknown option 'trac'. (did you mean --trace?)"},
     {"identfy --port COM1", "must be one of read|write|identify|read-config|write-config|export|runtime|clear-total|"
-                            "restart|log|scan|ports (did you mean identify?)"},
+                            "restart|log|scan|ports|diff|compare (did you mean identify?)"},
     {"clear_total --port COM1", "(did you mean clear-total?)"},
     {"read-config --port COM1", "read-config needs a file"},
     {"write-config a.qcf b.qcf --port COM1", "write-config takes one file"},
+    {"diff a.qcf", "diff needs two files"},
+    {"diff a.qcf b.qcf c.qcf", "diff takes two files"},
+    {"diff a.qcf b.qcf --on-error continue", "--on-error is not an option of diff"},
+    {"compare --port COM1", "compare needs a file"},
+    {"compare a.qcf b.qcf --port COM1", "compare takes one file"},
     {"export config.qcf --port COM1", "export needs a file ending in .txt or .csv"},
     {"log --port COM1", "log needs --list"},
     {"clear-total --port COM1", "clear-total destroys the totaliser's count: give --yes to clear it"},

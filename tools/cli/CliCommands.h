@@ -28,10 +28,14 @@ int runLog(CliSession& session, const CliOptions& options);
 int runScan(CliSession& session, const CliOptions& options);
 // ports: needs neither link nor instrument.
 int runPorts(const CliOptions& options, CliOutput& output);
+// diff: two files, no link.
+int runDiff(const CliOptions& options, CliOutput& output);
+// compare: the instrument read against a file.
+int runCompare(CliSession& session, const CliOptions& options);
 // write-config --dry-run once the file is loaded: the write's requests, listed without sending them.
 int dryRunWrite(CliSession& session, const CliOptions& options);
 
-// The instrument command of a command line; nullptr for read, write and ports, which need no session.
+// The instrument command of a command line; nullptr for read, write, ports and diff, which need no session.
 using CliCommandFunction = int (*)(CliSession&, const CliOptions&);
 CliCommandFunction instrumentCommand(CliCommand command);
 

@@ -21,9 +21,12 @@ CliCommandFunction instrumentCommand(CliCommand command) {
         return runLog;
     case CliCommand::Scan:
         return runScan;
+    case CliCommand::Compare:
+        return runCompare;
     case CliCommand::Read:
     case CliCommand::Write:
     case CliCommand::Ports:
+    case CliCommand::Diff:
         break;
     }
     return nullptr;

@@ -15,6 +15,8 @@ constexpr int FileProblem = 3;
 constexpr int OtherInstrument = 4;
 // A signal ended write-config after the item in progress: the instrument may hold a partial configuration.
 constexpr int Interrupted = 5;
+// diff and compare: the two configurations differ (in a value, the identity, or the pages each has).
+constexpr int Differences = 6;
 
 // What an exit code means, as --help words it.
 inline QString meaning(int code) {
@@ -31,6 +33,8 @@ inline QString meaning(int code) {
         return QStringLiteral("another instrument (or model) than expected");
     case Interrupted:
         return QStringLiteral("a signal interrupted write-config: the instrument may hold a partial configuration");
+    case Differences:
+        return QStringLiteral("diff or compare found differences");
     default:
         return QStringLiteral("failed");
     }

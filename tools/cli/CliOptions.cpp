@@ -39,6 +39,8 @@ const char* const description =
     "  log [FILE]           read a data-log list (--list) to FILE or standard output\n"
     "  scan                 look for instruments over bus addresses, speeds and framings\n"
     "  ports                the serial ports as the window numbers them, and whether each can be opened\n"
+    "  diff FILE FILE       what differs between two .qcf files, item by item as the window's pages show it\n"
+    "  compare FILE         read the instrument (nothing is written) and list what differs from a .qcf file\n"
     "  read, write          N bytes (least significant first) at holding register R, for wiring checks\n"
     "\n"
     "The port and its settings not given here are those of the window's settings file (duzozar.ini beside the\n"
@@ -58,7 +60,7 @@ const char* const description =
 QString exitCodesText() {
     QStringList codes;
     for (const int code : {CliExit::Success, CliExit::Usage, CliExit::BusFailure, CliExit::FileProblem,
-                           CliExit::OtherInstrument, CliExit::Interrupted})
+                           CliExit::OtherInstrument, CliExit::Interrupted, CliExit::Differences})
         codes << QStringLiteral("%1 %2").arg(code).arg(CliExit::meaning(code));
     QString text = QStringLiteral("Exit codes:");
     qsizetype lineStart = 0;
@@ -111,7 +113,7 @@ const OptionSpec optionSpecs[] = {
 struct CommandSpec {
     const char* name;
     CliCommand command;
-    // 0: no file; 1: a file is required; 2: a file may be given.
+    // 0: no file; 1: a file is required; 2: a file may be given; 3: two files are required.
     int file;
 };
 
@@ -128,6 +130,8 @@ const CommandSpec commandSpecs[] = {
     {"log", CliCommand::Log, 2},
     {"scan", CliCommand::Scan, 0},
     {"ports", CliCommand::Ports, 0},
+    {"diff", CliCommand::Diff, 3},
+    {"compare", CliCommand::Compare, 1},
 };
 
 // Options that belong to some commands only, with the commands that take them.
@@ -143,7 +147,7 @@ const struct {
     {"dry-run", {CliCommand::WriteConfig}},
     {"allow-missing-keys", {CliCommand::WriteConfig}},
     {"yes", {CliCommand::ClearTotal}},
-    {"on-error", {CliCommand::ReadConfig, CliCommand::WriteConfig, CliCommand::Export}},
+    {"on-error", {CliCommand::ReadConfig, CliCommand::WriteConfig, CliCommand::Export, CliCommand::Compare}},
     {"addresses", {CliCommand::Scan}},
     {"bauds", {CliCommand::Scan}},
     {"protocols", {CliCommand::Scan}},
@@ -307,13 +311,17 @@ CliCommandLine parseArguments(const QStringList& arguments) {
     }
     options.command = spec->command;
     const QString commandName = QString::fromLatin1(spec->name);
-    if (positional.size() > (spec->file == 0 ? 1 : 2))
-        return refuse(parser,
-                      QStringLiteral("%1 takes %2")
-                          .arg(commandName, spec->file == 0 ? QStringLiteral("no file") : QStringLiteral("one file")));
-    if (spec->file == 1 && positional.size() < 2)
-        return refuse(parser, QStringLiteral("%1 needs a file").arg(commandName));
+    const int files = spec->file == 3 ? 2 : std::min(spec->file, 1);
+    const QString filesText = files == 0   ? QStringLiteral("no file")
+                              : files == 1 ? QStringLiteral("one file")
+                                           : QStringLiteral("two files");
+    if (positional.size() > 1 + files)
+        return refuse(parser, QStringLiteral("%1 takes %2").arg(commandName, filesText));
+    if ((spec->file == 1 || spec->file == 3) && positional.size() < 1 + files)
+        return refuse(
+            parser, QStringLiteral("%1 needs %2").arg(commandName, files == 1 ? QStringLiteral("a file") : filesText));
     options.file = positional.value(1);
+    options.otherFile = positional.value(2);
 
     const auto given = [&parser](const char* name) {
         return parser.isSet(QString::fromLatin1(name));

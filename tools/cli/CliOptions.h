@@ -25,6 +25,9 @@ enum class CliCommand {
     Scan,
     // The serial ports, numbered as the window numbers them.
     Ports,
+    // Two configurations side by side: two files, or a file and the instrument.
+    Diff,
+    Compare,
 };
 
 // The port and line settings a run uses; those not given come from the window's settings file (see applyTo).
@@ -66,6 +69,8 @@ struct CliOptions {
 
     // The file of read-config, write-config, export and log (empty for log: standard output).
     QString file{};
+    // The second file of diff.
+    QString otherFile{};
     // "-" as the file of read-config, export or log: the result goes to standard output.
     bool fileIsStandardOutput() const { return file == QLatin1String("-"); }
     // --json: results as one JSON object on standard output.

@@ -56,6 +56,8 @@ int main(int argc, char** argv) {
     output.setJsonResult(options.json);
     if (options.command == CliCommand::Ports)
         return output.finish(runPorts(options, output));
+    if (options.command == CliCommand::Diff)
+        return output.finish(runDiff(options, output));
     LinkSettings linkSettings;
     const LinkPlan plan = planLink(options.link, linkSettings);
     for (const QString& warning : plan.warnings)
