@@ -4,6 +4,7 @@
 #include "ModelCatalogue.h"
 #include "ParameterCatalogue.h"
 #include "ParameterRules.h"
+#include "ParameterSnapshot.h"
 #include "ParameterStore.h"
 #include "ValueTexts.h"
 
@@ -121,6 +122,18 @@ private:
 };
 
 } // namespace
+
+void takeSettings(const ConfigurationComparison& comparison, const ParameterStore& from, ParameterStore& into) {
+    QSet<QString> differing;
+    for (const ItemDifference& difference : comparison.settings)
+        differing.insert(difference.control);
+    {
+        const ParameterStore::BatchScope loading = into.beginBatch(ParameterStore::Batch::Load);
+        ParameterSnapshot(from).restore(into,
+                                        [&differing](const ParameterDef& def) { return differing.contains(def.name); });
+    }
+    into.UpdateValues();
+}
 
 bool isCompared(const ParameterDef& def) {
     return def.registerAddress >= 0 && !def.key.isEmpty();

@@ -60,6 +60,10 @@ namespace ConfigurationCompare {
 // have already put in the units their conversion modes imply. separator is the decimal separator of the shown values.
 ConfigurationComparison compare(const ComparedSide& first, const ComparedSide& second, const QString& separator);
 
+// Puts the other side's value of every differing setting into the store, as a load puts values in (the unit type
+// before the units, the choices before the edits), then refreshes its displays. Identity items stay as they are.
+void takeSettings(const ConfigurationComparison& comparison, const ParameterStore& from, ParameterStore& into);
+
 // The items a comparison looks at: the instrument's configuration and identity, as the files carry them. The
 // instrument's clock and the calibration entries are no configuration.
 bool isCompared(const ParameterDef& def);

@@ -27,17 +27,22 @@ ParameterSnapshot::ParameterSnapshot(const ParameterStore& store) {
         m_calibrationEdits.append({edit, store.text(edit)});
 }
 
-void ParameterSnapshot::restore(ParameterStore& store) const {
+void ParameterSnapshot::restore(ParameterStore& store, const std::function<bool(const ParameterDef&)>& only) const {
+    const auto taken = [&only](const ParameterValue& value) {
+        return !only || only(*value.def);
+    };
     // The unit type before the units, which it decides the choice of; the choices before the edits, since a change
     // of a K-factor's decimals raises the K-factor to its least value and would spoil one put back before them.
     const ParameterKey unitType = Param::FlowmeterConversionGroup;
     for (const ParameterValue& value : m_values)
-        if (value.def->name == unitType.name())
+        if (value.def->name == unitType.name() && taken(value))
             store.setOptionIndex(unitType, value.index);
     for (const ParameterValue& value : m_values)
-        if (value.def->kind == ParameterKind::OptionGroup)
+        if (value.def->kind == ParameterKind::OptionGroup && taken(value))
             store.setOptionIndex(ParameterKey::fromName(value.def->name), value.index);
     for (const ParameterValue& value : m_values) {
+        if (!taken(value))
+            continue;
         const ParameterKey name = ParameterKey::fromName(value.def->name);
         switch (value.def->kind) {
         case ParameterKind::OptionGroup:
@@ -55,6 +60,8 @@ void ParameterSnapshot::restore(ParameterStore& store) const {
         }
         store.setEnabled(name, value.enabled);
     }
+    if (only)
+        return;
     for (const auto& [edit, text] : m_calibrationEdits)
         store.setText(edit, text);
 }

@@ -159,6 +159,13 @@ TEST(ConfigurationComparison, ListsWhatDiffersAsThePagesShowIt) {
         EXPECT_EQ(described(result.identity), lines(c.identity));
         EXPECT_TRUE(result.oneSidedPages.isEmpty());
         EXPECT_EQ(result.equal(), c.settings.isEmpty() && c.identity.isEmpty());
+
+        // Taking the second side's settings leaves only the identity different.
+        ConfigurationCompare::takeSettings(result, second.file.store, first.file.store);
+        const ConfigurationComparison taken =
+            ConfigurationCompare::compare(first.file.side(), second.file.side(), QStringLiteral("."));
+        EXPECT_EQ(described(taken.settings), "");
+        EXPECT_EQ(described(taken.identity), lines(c.identity));
         EXPECT_EQ(lines(first.dialogs.problems()), "");
         EXPECT_EQ(lines(second.dialogs.problems()), "");
     }
