@@ -65,7 +65,7 @@ QString homeHelpText() {
 }
 
 QPushButton* makeButton(QWidget* parent, const char* name, const char* caption) {
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(false);
     return button;
@@ -144,6 +144,7 @@ TDarizForm::TDarizForm(OperatorDialogs& dialogs, FormEnvironment environment, QW
     reports.versionText = [this] {
         return VersionText;
     };
+    m_reports = reports;
     m_device = std::make_unique<DeviceSession>(DeviceSession::Surroundings{.bus = *Modbus1->ModThread(),
                                                                            .linkSettings = Modbus1->linkSettings(),
                                                                            .state = *this,
@@ -178,6 +179,8 @@ TDarizForm::TDarizForm(OperatorDialogs& dialogs, FormEnvironment environment, QW
         connect(button, &QPushButton::clicked, this, [this, handler] { (m_device->operations.*handler)(); });
     }
     connect(LogdataButton, &QPushButton::clicked, this, &TDarizForm::LogdataButtonClick);
+    connect(CompareDeviceButton, &QPushButton::clicked, this, &TDarizForm::CompareDeviceButtonClick);
+    connect(CompareFileButton, &QPushButton::clicked, this, &TDarizForm::CompareFileButtonClick);
 }
 
 TDarizForm::~TDarizForm() = default;
@@ -291,8 +294,11 @@ void TDarizForm::buildHomePage(QWidget* home) {
     LogdataButton = makeButton(home, "LogdataButton", "Read lo&g data");
     CommunicButton = makeButton(home, "CommunicButton", "Co&mmunication Setup");
     CommunicButton->hide();
+    CompareDeviceButton = makeButton(home, "CompareDeviceButton", "Compare with de&vice…");
+    CompareFileButton = makeButton(home, "CompareFileButton", "Compare with f&ile…");
     auto* deviceButtons = new QVBoxLayout;
-    for (QPushButton* button : {ConnectButton, ModbusButton, RestartButton, LogdataButton, CommunicButton}) {
+    for (QPushButton* button : {ConnectButton, ModbusButton, RestartButton, LogdataButton, CommunicButton,
+                                CompareDeviceButton, CompareFileButton}) {
         button->setMinimumWidth(160);
         deviceButtons->addWidget(button);
     }
@@ -383,6 +389,8 @@ void TDarizForm::UpdateModeControls() {
     SaveDefaultButton->setEnabled(offline);
     RefeshButton->setEnabled(connected);
     ClearTotalButton->setEnabled(connected);
+    CompareDeviceButton->setEnabled(connected);
+    CompareFileButton->setEnabled(!none);
 }
 
 void TDarizForm::OfflineButtonClick() {
@@ -552,7 +560,7 @@ void TDarizForm::LogdataButtonClick() {
 
 void TDarizForm::closeEvent(QCloseEvent* event) {
     // The running operation uses the link, the pages and this window: they must outlive it.
-    if (m_device->operations.busy() || m_logWindow) {
+    if (m_device->operations.busy() || m_logWindow || m_comparing) {
         m_closeDeferred = true;
         setStatusPanelText(1, QStringLiteral(" Status: closing when the current operation has ended..."));
         event->ignore();

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "CompareForm.h"
 #include "DarizState.h"
 #include "DefaultFileLocation.h"
 #include "SerialPortDiscovery.h"
 #include "TransferReport.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -19,6 +21,7 @@ class WindowTransferView;
 class OperatorDialogs;
 class ParameterPages;
 class ParameterValues;
+class ParameterStore;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -74,6 +77,13 @@ public:
     // "Read log data": checks that the identified instrument is still on the bus, then opens the data-log window and
     // keeps this window disabled until it has closed and its readout has ended.
     void LogdataButtonClick();
+    // "Compare with device…": reads the identified instrument into a configuration of its own (the pages stay as they
+    // are) and shows what differs from the pages. "Compare with file…": the same with a configuration file of any
+    // model. The comparison window stays open beside this one.
+    void CompareDeviceButtonClick();
+    void CompareFileButtonClick();
+    // The comparison window while it is open.
+    TCompareForm* compareForm() const { return m_compareForm; }
 
     // Tab changes made by the operator: the tab being left loses its highlight, the new one gains it.
     void PageControl1Changing(QWidget* leaving);
@@ -128,6 +138,8 @@ public:
     QPushButton* RestartButton = nullptr;
     QPushButton* LogdataButton = nullptr;
     QPushButton* CommunicButton = nullptr;
+    QPushButton* CompareDeviceButton = nullptr;
+    QPushButton* CompareFileButton = nullptr;
     QPushButton* RefeshButton = nullptr;
     QPushButton* ClearTotalButton = nullptr;
     // The Modbus component along the bottom edge: the link, the port setup dialog and the link's status.
@@ -149,6 +161,11 @@ private:
     void buildHomePage(QWidget* home);
     void setPageVisible(const QString& objectName, bool visible);
     void currentPageChanged();
+    // Shows the differences between the pages and the other side in the comparison window, replacing an open one.
+    void showComparison(std::shared_ptr<const void> owner, const ParameterStore& store, const QString& model,
+                        const QString& name);
+    // The comparison window's way to an item: its page, and the item's control when the page shows it.
+    void showComparedItem(const QString& page, const QString& control);
 
     OperatorDialogs& m_dialogs;
     // The configuration, and the pages that show it.
@@ -160,6 +177,11 @@ private:
     std::unique_ptr<DeviceSession> m_device;
     // The operator closed the window while a device operation was running: it closes when the operation has ended.
     bool m_closeDeferred = false;
+    // Where the reports of the device operations go: a comparison's read writes its report there too.
+    ReportEnvironment m_reports{};
+    // A comparison's read of the instrument is running: it uses the link and this window's state.
+    bool m_comparing = false;
+    QPointer<TCompareForm> m_compareForm{};
     // The data-log window while it is open; it uses the link and this window's state, so this window outlives it.
     TLogdataForm* m_logWindow = nullptr;
     QVBoxLayout* m_layout = nullptr;

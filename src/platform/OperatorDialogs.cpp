@@ -32,6 +32,8 @@ QString toString(MessageId id) {
         return QStringLiteral("continue after item failure");
     case MessageId::UnitReset:
         return QStringLiteral("unit reset");
+    case MessageId::TakeComparedValues:
+        return QStringLiteral("take compared values");
     }
     return QStringLiteral("message %1").arg(static_cast<int>(id));
 }

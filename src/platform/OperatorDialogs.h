@@ -28,6 +28,8 @@ enum class MessageId {
     ContinueAfterItemFailure,
     // A unit type change resets the units: Yes changes the type, No keeps the one confirmed before.
     UnitReset,
+    // A comparison's other side gives its values to the pages: Yes takes them.
+    TakeComparedValues,
 };
 
 struct MessageRequest {
