@@ -104,9 +104,14 @@ private:
     std::unique_ptr<TDarizForm> m_form;
 };
 
+// The instrument at 38400 baud and the window's link in its fast mode: a whole write and three reads in little time.
 void CompareWindowTest::init() {
-    m_simulator = std::make_unique<StartedSimulator>(simulatorConfig());
-    m_form = windowOnSimulator(m_dialogs, m_folder, *m_simulator);
+    sim::SimulatorConfig config = simulatorConfig();
+    config.instrument.line.speedIndex = 6;
+    m_simulator = std::make_unique<StartedSimulator>(config);
+    m_form = createWindowOnPort(m_dialogs, m_folder, m_simulator->portPath(),
+                                "Port=COM1\r\nSpeed=38400\r\nProtocol=RTU\r\nFastReplies=1\r\n");
+    m_form->show();
 }
 
 void CompareWindowTest::cleanup() {
