@@ -159,6 +159,14 @@ MessageRequest unitResetQuestion() {
                           .statement = reset};
 }
 
+QString rateUnitText(const QString& flowUnitItem, const QString& intervalItem) {
+    return isNoUnit(flowUnitItem) ? intervalItem : flowUnitItem + QLatin1Char(' ') + intervalItem;
+}
+
+QString totalUnitText(const QString& totalUnitItem) {
+    return isNoUnit(totalUnitItem) ? QString() : totalUnitItem;
+}
+
 QList<std::pair<ParameterKey, QString>> derivedDisplays(const ParameterStore& store, const QString& separator) {
     QList<std::pair<ParameterKey, QString>> labels;
     const auto set = [&labels](ParameterKey name, const QString& text) {
@@ -170,10 +178,10 @@ QList<std::pair<ParameterKey, QString>> derivedDisplays(const ParameterStore& st
 
     const QString flowUnitItem = store.optionText(Param::FlowrateUnitGroup);
     const QString flowUnit = isNoUnit(flowUnitItem) ? QString() : flowUnitItem;
-    const QString interval = store.optionText(Param::FlowrateIntervalGroup);
-    const QString rateUnit = flowUnit.isEmpty() ? interval : flowUnit + QLatin1Char(' ') + interval;
-    const QString totalUnitItem = store.optionText(Param::TotalUnitGroup);
-    const QString totalUnit = isNoUnit(totalUnitItem) ? QString() : totalUnitItem + QLatin1Char(' ');
+    const QString rateUnit = rateUnitText(flowUnitItem, store.optionText(Param::FlowrateIntervalGroup));
+    // The labels beside the totals and the pulse amount keep a space after the unit.
+    const QString totalUnitWord = totalUnitText(store.optionText(Param::TotalUnitGroup));
+    const QString totalUnit = totalUnitWord.isEmpty() ? QString() : totalUnitWord + QLatin1Char(' ');
     const QString pulsesPer = QStringLiteral("pulses / ");
     const int flowDecimals = store.optionIndex(Param::FlowrateDecimalsGroup);
     const int totalDecimals = store.optionIndex(Param::TotalDecimalsGroup);

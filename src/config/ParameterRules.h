@@ -70,6 +70,11 @@ std::optional<int> defaultTag(const UnitBoxDef& box, int conversionMode);
 // The question before a unit type change resets the units.
 MessageRequest unitResetQuestion();
 
+// The units of the runtime values from the items of their groups: the flow rate's unit and interval ("L / Min",
+// "/ Min" for "No unit") and the totals' unit (empty for "No unit"), without padding.
+QString rateUnitText(const QString& flowUnitItem, const QString& intervalItem);
+QString totalUnitText(const QString& totalUnitItem);
+
 // The value displays computed from the configuration: name and text of every derived label, as the refresh sets
 // them. separator is the locale's decimal separator.
 QList<std::pair<ParameterKey, QString>> derivedDisplays(const ParameterStore& store, const QString& separator);

@@ -1,9 +1,15 @@
 // Refresh and Clear Total against the simulated instrument, and where transfer reports go.
 
 #include "DeviceTestBench.h"
+#include "RuntimeLog.h"
+#include "RuntimeReadout.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 namespace {
@@ -109,6 +115,95 @@ TEST(RuntimeTest, AnotherInstrumentIsNeitherReadNorCleared) {
     bench.operations->ClearTotalButtonClick();
     EXPECT_EQ(bench.requests(), (std::vector<Request>{{.reg = 2, .count = 2}, {.reg = 2, .count = 2}}));
     EXPECT_TRUE(bench.problems().isEmpty()) << bench.problems().toStdString();
+}
+
+// The decimals and units of the runtime values come from the five registers that hold them, in two requests, with no
+// identification, no configuration read and no write; each poll is then the three value reads.
+TEST(RuntimeTest, TheUnitsAndDecimalsAreReadFromTheirRegistersAlone) {
+    const struct {
+        int totalUnit, totalDecimals, flowUnit, interval, flowDecimals;
+        RuntimeReadout::Format format;
+    } cases[] = {
+        {1,
+         0,
+         2,
+         1,
+         0,
+         {.flowRateDecimals = 0,
+          .totalDecimals = 0,
+          .flowRateUnit = QString::fromUtf8("L / Min"),
+          .totalUnit = QString::fromUtf8("L")}},
+        {7,
+         3,
+         3,
+         2,
+         2,
+         {.flowRateDecimals = 2,
+          .totalDecimals = 3,
+          .flowRateUnit = QString::fromUtf8("m³ / Hr"),
+          .totalUnit = QString::fromUtf8("kg")}},
+        {0,
+         1,
+         0,
+         0,
+         3,
+         {.flowRateDecimals = 3,
+          .totalDecimals = 1,
+          .flowRateUnit = QString::fromUtf8("/ Sec"),
+          .totalUnit = QString::fromUtf8("")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format.flowRateUnit.toStdString());
+        DeviceTestBench bench;
+        for (const auto& [reg, value] :
+             {std::pair{32, c.totalUnit}, std::pair{33, c.totalDecimals}, std::pair{48, c.flowUnit},
+              std::pair{49, c.interval}, std::pair{50, c.flowDecimals}})
+            ASSERT_TRUE(bench.write(reg, 1, static_cast<std::uint64_t>(value)));
+        bench.clearJournal();
+        EXPECT_EQ(RuntimeReadout::readFormat(*bench.context), c.format);
+        EXPECT_EQ(bench.requests(), (std::vector<Request>{{.reg = 32, .count = 2}, {.reg = 48, .count = 3}}));
+        bench.clearJournal();
+
+        bench.setFlowRate(-5);
+        const std::optional<RuntimeReadout::Sample> sample = RuntimeReadout::readSample(*bench.context);
+        ASSERT_TRUE(sample);
+        EXPECT_EQ(sample->flowRate, -5);
+        EXPECT_EQ(bench.requests(),
+                  (std::vector<Request>{{.reg = 572, .count = 2}, {.reg = 566, .count = 3}, {.reg = 560, .count = 3}}));
+    }
+
+    // A read that fails ends the format or the poll: nothing after it is sent.
+    DeviceTestBench bench;
+    bench.addFault(fault(sim::FaultKind::Exception, 32, 3));
+    EXPECT_FALSE(RuntimeReadout::readFormat(*bench.context));
+    bench.addFault(fault(sim::FaultKind::Exception, 566, 3));
+    EXPECT_FALSE(RuntimeReadout::readSample(*bench.context));
+    EXPECT_EQ(bench.requests(),
+              (std::vector<Request>{{.reg = 32, .count = 2}, {.reg = 572, .count = 2}, {.reg = 566, .count = 3}}));
+    EXPECT_TRUE(bench.problems().isEmpty()) << bench.problems().toStdString();
+}
+
+// A log line reads the same in every locale: '.' as decimal point, the time with its offset from UTC.
+TEST(RuntimeTest, LogLinesTakeAPointAndTheTimeZone) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const RuntimeReadout::Format format{.flowRateDecimals = 2,
+                                        .totalDecimals = 3,
+                                        .flowRateUnit = QString::fromUtf8("L / Min"),
+                                        .totalUnit = QString::fromUtf8("")};
+    const RuntimeReadout::Sample sample{.flowRate = -5, .total = 1234567, .accumulatedTotal = 7};
+    const QDateTime time(QDate(2026, 12, 13), QTime(15, 45, 17, 123), QTimeZone(3600));
+    EXPECT_EQ(RuntimeLog::csvHeader(format), QStringLiteral("Time,Flow rate (L / Min),Total,Acc. Total"));
+    const QString line = RuntimeLog::csvLine(time, sample, format);
+    EXPECT_EQ(line.section(u',', 1), QStringLiteral("-0.05,1234.567,0.007"));
+    EXPECT_EQ(QDateTime::fromString(line.section(u',', 0, 0), Qt::ISODateWithMs), time) << line.toStdString();
+    EXPECT_TRUE(line.section(u',', 0, 0).contains(QRegularExpression(QStringLiteral("(Z|[+-]\\d\\d:\\d\\d)$"))))
+        << line.toStdString();
+    const QJsonObject json = RuntimeLog::jsonObject(time, sample, format);
+    EXPECT_EQ(json.value(QStringLiteral("flowRate")).toDouble(), -0.05);
+    EXPECT_EQ(json.value(QStringLiteral("total")).toDouble(), 1234.567);
+    EXPECT_EQ(json.value(QStringLiteral("totalUnit")).toString(), QString());
+    QLocale::setDefault(before);
 }
 
 TEST(TransferReportTest, AReportThatCannotBeWrittenWhereTheProgramRunsGoesToTheUserFolder) {

@@ -1,6 +1,7 @@
 // What the simulator accepts on its command line and in its log-list files.
 
 #include "SimFaults.h"
+#include "SimInstrument.h"
 #include "SimLogLists.h"
 #include "SimModel.h"
 
@@ -73,6 +74,17 @@ TEST(SimFaultRuleTest, ParsesKindsAndKeys) {
         const std::optional<FaultRule> fault = parseFaultRule(QString::fromLatin1(kind), error);
         ASSERT_TRUE(fault) << kind;
         EXPECT_EQ(faultKindName(fault->kind), QString::fromLatin1(kind));
+    }
+}
+
+TEST(SimFlowProfileTest, ParsesStepsAndRefusesMalformedOnes) {
+    QString error;
+    EXPECT_EQ(sim::parseFlowProfile(QStringLiteral("600:2,-5:0.25, 0:1"), error),
+              (std::vector<sim::FlowStep>{
+                  {.flowRate = 600, .ms = 2000}, {.flowRate = -5, .ms = 250}, {.flowRate = 0, .ms = 1000}}));
+    for (const char* bad : {"600", "600:0", "x:1", "600:1,", "600:1:2", "600:-1"}) {
+        EXPECT_FALSE(sim::parseFlowProfile(QLatin1String(bad), error)) << bad;
+        EXPECT_TRUE(error.startsWith(QStringLiteral("bad flow profile step"))) << error.toStdString();
     }
 }
 

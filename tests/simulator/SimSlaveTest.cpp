@@ -301,6 +301,33 @@ TEST_F(SimSlaveTest, TotalsIntegrateTheFlowRateAndClearTotalResetsOnlyTheTotal) 
     EXPECT_EQ(read(560, 3).value(), 900u) << "a negative rate adds nothing";
 }
 
+// A flow profile: each step's rate for its time, over and over; the totals count every step at its own rate, also
+// across steps that passed between two reads.
+TEST_F(SimSlaveTest, AFlowProfileChangesTheRateOverTimeAndTheTotalsFollowIt) {
+    InstrumentConfig config;
+    config.model = *SimModel::parse(QStringLiteral("R412-A-LP"));
+    config.flowProfile = {
+        {.flowRate = 600, .ms = 60000}, {.flowRate = -60, .ms = 30000}, {.flowRate = 1200, .ms = 30000}};
+    build(config);
+    const struct {
+        qint64 at;
+        std::int32_t rate;
+        std::uint64_t total;
+    } reads[] = {
+        {0, 600, 0},        {59999, 600, 599},   {60000, -60, 600},   {89999, -60, 600},
+        {90000, 1200, 600}, {120000, 600, 1200}, {250000, 600, 2500},
+    };
+    const qint64 start = m_now;
+    for (const auto& r : reads) {
+        m_now = start + r.at;
+        EXPECT_EQ(static_cast<std::int32_t>(read(572, 2).value()), r.rate) << r.at;
+        EXPECT_EQ(read(560, 3).value(), r.total) << r.at;
+    }
+    m_instrument->setFlowRate(5);
+    m_now += 120000;
+    EXPECT_EQ(read(572, 2).value(), 5u) << "a fixed rate ends the profile";
+}
+
 TEST_F(SimSlaveTest, RestartRepliesThenStaysSilentAndKeepsTotals) {
     m_instrument->setFlowRate(60);
     m_now += 60000;

@@ -43,7 +43,9 @@ MonotonicClock steadyClock() {
 
 Instrument::Instrument(const InstrumentConfig& config, MonotonicClock clock, const QDateTime& clockStart)
     : m_model(config.model), m_serial(config.serial), m_version(config.version), m_flowRate(config.flowRate),
-      m_clock(std::move(clock)), m_logs(config.logLists) {
+      m_flowProfile(config.flowProfile), m_clock(std::move(clock)), m_logs(config.logLists) {
+    for (const FlowStep& step : m_flowProfile)
+        m_profileCycleMs += step.ms;
     for (const RegisterField& field : registerMap()) {
         if (field.role == FieldRole::Setting)
             m_settings[field.reg] = field.initial;
@@ -55,6 +57,9 @@ Instrument::Instrument(const InstrumentConfig& config, MonotonicClock clock, con
     m_settings[RegLineDatabits] = static_cast<std::uint64_t>(config.line.databits);
     m_linearisation.fill(DefaultLinearisationEntry);
     m_totalsAt = m_clock();
+    m_profileStart = m_totalsAt;
+    if (!m_flowProfile.empty())
+        m_flowRate = m_flowProfile.front().flowRate;
     m_clockBase = clockStart;
     m_clockBaseAt = m_totalsAt;
 }
@@ -69,7 +74,30 @@ LineSettings Instrument::configuredLine() const {
 
 void Instrument::setFlowRate(std::int32_t flowRate) {
     advanceTotals();
+    m_flowProfile.clear();
+    m_profileCycleMs = 0;
     m_flowRate = flowRate;
+}
+
+std::int32_t Instrument::profileRateAt(qint64 at) const {
+    qint64 offset = (at - m_profileStart) % m_profileCycleMs;
+    for (const FlowStep& step : m_flowProfile) {
+        if (offset < step.ms)
+            return step.flowRate;
+        offset -= step.ms;
+    }
+    return m_flowProfile.back().flowRate;
+}
+
+qint64 Instrument::profileStepEndAfter(qint64 at) const {
+    const qint64 offset = (at - m_profileStart) % m_profileCycleMs;
+    qint64 stepEnd = 0;
+    for (const FlowStep& step : m_flowProfile) {
+        stepEnd += step.ms;
+        if (offset < stepEnd)
+            break;
+    }
+    return at + (stepEnd - offset);
 }
 
 Reply Instrument::execute(const Request& request, Effects& effects) {
@@ -292,15 +320,40 @@ void Instrument::storeField(const RegisterField& field, std::uint64_t value, Eff
 
 void Instrument::advanceTotals() {
     const qint64 now = m_clock();
-    const qint64 elapsed = now - m_totalsAt;
-    m_totalsAt = now;
-    if (m_flowRate <= 0 || elapsed <= 0)
-        return;
-    const qint64 counted = static_cast<qint64>(m_flowRate) * elapsed + m_totalsRemainder;
-    const auto gained = static_cast<std::uint64_t>(counted / 60000);
-    m_totalsRemainder = counted % 60000;
-    m_total = (m_total + gained) & TotalMask;
-    m_accumulatedTotal = (m_accumulatedTotal + gained) & TotalMask;
+    // With a profile, step by step: each step's time counts at its own rate.
+    while (m_totalsAt < now) {
+        const qint64 end = m_flowProfile.empty() ? now : std::min(now, profileStepEndAfter(m_totalsAt));
+        if (!m_flowProfile.empty())
+            m_flowRate = profileRateAt(m_totalsAt);
+        const qint64 elapsed = end - m_totalsAt;
+        m_totalsAt = end;
+        if (m_flowRate <= 0)
+            continue;
+        const qint64 counted = static_cast<qint64>(m_flowRate) * elapsed + m_totalsRemainder;
+        const auto gained = static_cast<std::uint64_t>(counted / 60000);
+        m_totalsRemainder = counted % 60000;
+        m_total = (m_total + gained) & TotalMask;
+        m_accumulatedTotal = (m_accumulatedTotal + gained) & TotalMask;
+    }
+    if (!m_flowProfile.empty())
+        m_flowRate = profileRateAt(now);
+}
+
+std::optional<std::vector<FlowStep>> parseFlowProfile(const QString& text, QString& error) {
+    std::vector<FlowStep> steps;
+    for (const QString& item : text.split(u',')) {
+        const QStringList parts = item.split(u':');
+        bool rateOk = false;
+        bool secondsOk = false;
+        const int rate = parts.value(0).trimmed().toInt(&rateOk);
+        const double seconds = parts.value(1).trimmed().toDouble(&secondsOk);
+        if (parts.size() != 2 || !rateOk || !secondsOk || !(seconds >= 0.001 && seconds <= 86400)) {
+            error = QStringLiteral("bad flow profile step \"%1\"; expected RATE:SECONDS").arg(item);
+            return std::nullopt;
+        }
+        steps.push_back(FlowStep{.flowRate = rate, .ms = static_cast<qint64>(seconds * 1000 + 0.5)});
+    }
+    return steps;
 }
 
 QDateTime Instrument::clockNow() const {

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
+#include <vector>
 
 namespace sim {
 
@@ -32,6 +34,16 @@ struct LineSettings {
     bool operator==(const LineSettings&) const = default;
 };
 
+/// One step of a flow-rate profile: the flow rate register value held for a while.
+struct FlowStep {
+    std::int32_t flowRate{0};
+    qint64 ms{1000};
+    bool operator==(const FlowStep&) const = default;
+};
+
+/// Parses "RATE:SECONDS,RATE:SECONDS,..." (seconds may have decimals; at least 0.001 each); none with `error` set.
+std::optional<std::vector<FlowStep>> parseFlowProfile(const QString& text, QString& error);
+
 /// How the instrument starts.
 struct InstrumentConfig {
     SimModel model;
@@ -39,6 +51,9 @@ struct InstrumentConfig {
     std::uint32_t version{30105};
     LineSettings line;
     std::int32_t flowRate{600}; // flow rate register value; both totals gain this many counts per minute
+    /// When not empty, the flow rate follows these steps from the start, over and over, instead of flowRate; the
+    /// totals count what each step's rate gives for its time.
+    std::vector<FlowStep> flowProfile{};
     std::vector<LogList> logLists{defaultLogLists()};
 };
 
@@ -66,9 +81,12 @@ public:
     const SimModel& model() const { return m_model; }
     std::uint32_t serial() const { return m_serial; }
     void setSerial(std::uint32_t serial) { m_serial = serial; }
+    /// A fixed flow rate from now on; a profile ends.
     void setFlowRate(std::int32_t flowRate);
 
 private:
+    std::int32_t profileRateAt(qint64 at) const;
+    qint64 profileStepEndAfter(qint64 at) const;
     bool available(const RegisterField& field) const;
     bool isLogRegister(std::uint16_t reg) const;
     Reply readLog(const Request& request);
@@ -86,12 +104,15 @@ private:
     std::uint32_t m_serial;
     std::uint32_t m_version;
     std::int32_t m_flowRate;
+    std::vector<FlowStep> m_flowProfile;
+    qint64 m_profileCycleMs{0};
     MonotonicClock m_clock;
     std::map<std::uint16_t, std::uint64_t> m_settings;
     std::array<std::uint64_t, LinearisationEntries> m_linearisation{};
     std::uint64_t m_total{0};
     std::uint64_t m_accumulatedTotal{0};
     qint64 m_totalsAt{0};
+    qint64 m_profileStart{0};
     qint64 m_totalsRemainder{0};
     QDateTime m_clockBase;
     qint64 m_clockBaseAt{0};

@@ -130,6 +130,11 @@ int main(int argc, char* argv[]) {
         QStringLiteral("flow-rate"),
         QStringLiteral("Flow rate register value; totals grow by it per minute (default 600)."), QStringLiteral("N"),
         QStringLiteral("600"));
+    const QCommandLineOption flowProfile(
+        QStringLiteral("flow-profile"),
+        QStringLiteral("The flow rate changing over time: steps RATE:SECONDS,... from the start, repeated; the "
+                       "totals follow each step (instead of --flow-rate)."),
+        QStringLiteral("STEPS"));
     const QCommandLineOption restartMs(QStringLiteral("restart-ms"),
                                        QStringLiteral("Silence after a restart command, milliseconds (default 1500)."),
                                        QStringLiteral("MS"), QStringLiteral("1500"));
@@ -137,7 +142,7 @@ int main(int argc, char* argv[]) {
                                       QStringLiteral("On a pty, answer (and pace at) whatever speed the master has "
                                                      "set."));
     parser.addOptions({link, device, model, serial, firmware, address, protocol, baud, parity, databits, logLists,
-                       fault, journal, pace, flowRate, restartMs, anySpeed});
+                       fault, journal, pace, flowRate, flowProfile, restartMs, anySpeed});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
         return fail(QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first()));
@@ -176,6 +181,13 @@ int main(int argc, char* argv[]) {
     config.instrument.flowRate = parser.value(flowRate).toInt(&ok);
     if (!ok)
         return fail(QStringLiteral("bad flow rate \"%1\"").arg(parser.value(flowRate)));
+    if (parser.isSet(flowProfile)) {
+        QString error;
+        std::optional<std::vector<sim::FlowStep>> steps = sim::parseFlowProfile(parser.value(flowProfile), error);
+        if (!steps)
+            return fail(error);
+        config.instrument.flowProfile = std::move(*steps);
+    }
     if (!parseUnsigned(parser.value(restartMs), 600000, number))
         return fail(QStringLiteral("bad restart time \"%1\"").arg(parser.value(restartMs)));
     config.restartMs = static_cast<int>(number);
