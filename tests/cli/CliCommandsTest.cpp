@@ -473,17 +473,26 @@ TEST(CliInstrument, IdentifyRuntimeClearTotalAndRestart) {
         EXPECT_EQ(result.output.toStdString(), probe.output.toStdString()) << probe.arguments;
     }
 
-    // The runtime values with the decimals and units of the configuration the window reads first.
+    // The runtime values with the decimals and units the window shows after its read, from the five registers that
+    // hold them alone: no identification, no read of the configuration, no write.
     DeviceTestBench window({.speedIndex = 6});
     windowReadAndSave(window, QStringLiteral("R412-A-LP"), 1234, window.dir.filePath(QStringLiteral("w.qcf")));
+    cli.clearJournal();
     const CliResult runtime = cli.run(words(QStringLiteral("runtime --json")));
     EXPECT_EQ(runtime.exitCode, 0) << runtime.errors.toStdString();
+    EXPECT_EQ(cli.requests(), (std::vector<Request>{{.reg = 32, .count = 2},
+                                                    {.reg = 48, .count = 3},
+                                                    {.reg = 572, .count = 2},
+                                                    {.reg = 566, .count = 3},
+                                                    {.reg = 560, .count = 3}}));
     const QJsonObject values = QJsonDocument::fromJson(runtime.output).object();
+    EXPECT_EQ(values.value(QStringLiteral("flowRate")).toDouble(),
+              window.store->text(Param::FlowrateValueLabel).toDouble());
     for (const auto& [key, label] :
-         {std::pair{"flowRate", "FlowrateValueLabel"}, std::pair{"flowRateUnit", "FlowrateUnitLabel"},
-          std::pair{"totalUnit", "TotalUnitLabel"}, std::pair{"accumulatedTotalUnit", "AccTotalUnitLabel"}})
+         {std::pair{"flowRateUnit", "FlowrateUnitLabel"}, std::pair{"totalUnit", "TotalUnitLabel"},
+          std::pair{"accumulatedTotalUnit", "AccTotalUnitLabel"}})
         EXPECT_EQ(values.value(QLatin1String(key)).toString(),
-                  window.store->text(ParameterKey::fromName(QLatin1String(label))))
+                  window.store->text(ParameterKey::fromName(QLatin1String(label))).trimmed())
             << key;
 
     cli.simulator->setFlowRate(600000);

@@ -138,9 +138,8 @@ TEST_F(CliProcess, SaysWhatItDecidedWhereTheWindowAsks) {
          found + QStringLiteral("(not reading its configuration: read-config does that)\n")},
         {{QStringLiteral("read-config"), QStringLiteral("-")},
          found + QStringLiteral("(reading its configuration next)\nRead Device: Read out all values correctly.\n")},
-        {{QStringLiteral("runtime")},
-         found + QStringLiteral("(reading its configuration next, for the units)\n"
-                                "Read Device: Read out all values correctly.\n")},
+        // Reads its decimals and units alone: nothing the window would ask about.
+        {{QStringLiteral("runtime")}, QString()},
         {{QStringLiteral("write-config"), golden()},
          found + QStringLiteral("(writing the file's configuration next)\n"
                                 "Write to device: This will change the configuration in the device. (confirmed by "
@@ -289,15 +288,22 @@ TEST_F(CliProcess, PortsListsTheMappedSimulatorPortAndWhetherEachOpens) {
 // --trace on the commands that run the window's operations: each frame on standard error as it passes, the --json
 // result still one object on standard output.
 TEST_F(CliProcess, TracePrintsTheFramesOfEveryInstrumentCommand) {
-    for (const QStringList& arguments :
-         {QStringList{QStringLiteral("identify")}, QStringList{QStringLiteral("read-config"), QStringLiteral("-")},
-          QStringList{QStringLiteral("runtime")}}) {
-        SCOPED_TRACE(arguments.join(u' ').toStdString());
-        const CliRun result = run(arguments + QStringList{QStringLiteral("--trace"), QStringLiteral("--json")});
+    // The identification's first request, the serial number of address 1, and its reply; runtime's first, the total's
+    // unit and decimals.
+    const QString identification = QStringLiteral("S= 01 03 00 A5 00 02 D4 28\nR= 01 03 04 00 00 04 D2");
+    const struct {
+        QStringList arguments;
+        QString firstFrames;
+    } cases[] = {
+        {{QStringLiteral("identify")}, identification},
+        {{QStringLiteral("read-config"), QStringLiteral("-")}, identification},
+        {{QStringLiteral("runtime")}, QStringLiteral("S= 01 03 00 20 00 02 C5 C1\nR= 01 03 04 00 01 00 00")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const CliRun result = run(c.arguments + QStringList{QStringLiteral("--trace"), QStringLiteral("--json")});
         EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
         EXPECT_FALSE(QJsonDocument::fromJson(result.output.toUtf8()).object().isEmpty()) << result.output.toStdString();
-        // The identification's first request, the serial number of address 1, and its reply.
-        EXPECT_TRUE(result.errors.contains(QStringLiteral("S= 01 03 00 A5 00 02 D4 28\nR= 01 03 04 00 00 04 D2")))
-            << result.errors.toStdString();
+        EXPECT_TRUE(result.errors.contains(c.firstFrames)) << result.errors.toStdString();
     }
 }

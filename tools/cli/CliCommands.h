@@ -48,6 +48,9 @@ QString notReadingConfiguration();
 // exit code (the reason has been printed). whatFollows is printed with "Found a device!" in place of the window's
 // offer to read the configuration.
 int identify(CliSession& session, const QString& whatFollows = notReadingConfiguration());
+// "no instrument answered at bus address N" with the diagnosis of the link's attempts since its tally was cleared;
+// the exit code.
+int noAnswer(CliSession& session);
 // The exit code of the latest operation. A transfer that went on past failed items counts as failed, though the
 // window closes it with its "all values correctly" message.
 int exitCodeOf(const CliSession& session);

@@ -33,7 +33,8 @@ const char* const description =
     "                       (a file that lacks a key the write sends, or holds a value the window's pages do not\n"
     "                       accept, is refused before anything is written)\n"
     "  export FILE          read the whole configuration and export it (.txt: tabs, .csv: semicolons)\n"
-    "  runtime              flow rate, total and accumulated total\n"
+    "  runtime              flow rate, total and accumulated total, once or every --interval seconds (reads the\n"
+    "                       decimals and units from registers 32-33 and 48-50, then 572, 566 and 560 each poll)\n"
     "  clear-total          clear the resettable total\n"
     "  restart              restart the instrument and identify it again\n"
     "  log [FILE]           read a data-log list (--list) to FILE or standard output\n"
@@ -105,6 +106,9 @@ const OptionSpec optionSpecs[] = {
     {"company", "TEXT", "export: the company name line."},
     {"location", "TEXT", "export: the device location line."},
     {"list", "NAME|N", "log: the list to read, by name or number (0 is the first)."},
+    {"interval", "SECONDS",
+     "runtime: poll every SECONDS (0 to 86400, decimals with '.'; 0: one poll after the other), a line each."},
+    {"count", "N", "runtime --interval: end after N polls (default: until SIGINT, SIGTERM or SIGHUP)."},
     {"addresses", "A-B", "scan: the bus addresses to try (default 1-247)."},
     {"bauds", "B,B...", "scan: the speeds to try (default: the one in use)."},
     {"protocols", "rtu,ascii", "scan: the framings to try (default: the one in use)."},
@@ -148,6 +152,9 @@ const struct {
     {"allow-missing-keys", {CliCommand::WriteConfig}},
     {"yes", {CliCommand::ClearTotal}},
     {"on-error", {CliCommand::ReadConfig, CliCommand::WriteConfig, CliCommand::Export, CliCommand::Compare}},
+    {"interval", {CliCommand::Runtime}},
+    {"count", {CliCommand::Runtime}},
+    {"csv", {CliCommand::Runtime}},
     {"addresses", {CliCommand::Scan}},
     {"bauds", {CliCommand::Scan}},
     {"protocols", {CliCommand::Scan}},
@@ -266,6 +273,10 @@ CliCommandLine parseArguments(const QStringList& arguments) {
         QStringLiteral("write-config: keys the write sends may be missing from the file; they take the default values "
                        "a load gives them. Values the window's pages do not accept are still refused."));
     parser.addOption(allowMissingKeys);
+    const QCommandLineOption csv(QStringLiteral("csv"),
+                                 QStringLiteral("runtime: CSV lines, a header first (time with its time zone, a "
+                                                "column per value with its unit, '.' as decimal point)."));
+    parser.addOption(csv);
     const QCommandLineOption yes(QStringLiteral("yes"),
                                  QStringLiteral("clear-total: yes, clear the resettable total (its count is lost)."));
     parser.addOption(yes);
@@ -284,6 +295,7 @@ CliCommandLine parseArguments(const QStringList& arguments) {
                                  QStringLiteral("json"),
                                  QStringLiteral("dry-run"),
                                  QStringLiteral("allow-missing-keys"),
+                                 QStringLiteral("csv"),
                                  QStringLiteral("yes")};
             for (const OptionSpec& spec : optionSpecs)
                 known << QString::fromLatin1(spec.name);
@@ -342,6 +354,7 @@ CliCommandLine parseArguments(const QStringList& arguments) {
     options.json = parser.isSet(json);
     options.dryRun = parser.isSet(dryRun);
     options.allowMissingKeys = parser.isSet(allowMissingKeys);
+    options.csv = parser.isSet(csv);
     options.defaultsFolder = valueOf("defaults");
     options.company = valueOf("company");
     options.location = valueOf("location");
@@ -467,6 +480,22 @@ CliCommandLine parseArguments(const QStringList& arguments) {
         return refuse(parser, QStringLiteral("clear-total destroys the totaliser's count: give --yes to clear it"));
     if (options.command == CliCommand::Log && !given("list"))
         return refuse(parser, QStringLiteral("log needs --list"));
+    if (given("interval")) {
+        bool ok = false;
+        const double seconds = valueOf("interval").toDouble(&ok);
+        if (!ok || !(seconds >= 0 && seconds <= 86400))
+            return refuse(parser, QStringLiteral("--interval must be a number of seconds from 0 to 86400"));
+        options.intervalSeconds = seconds;
+    }
+    if (given("count")) {
+        if (!options.intervalSeconds)
+            return refuse(parser, QStringLiteral("--count needs --interval"));
+        if (!numeric("count", 1, 1000000000))
+            return refuse(parser, error);
+        options.count = static_cast<int>(number);
+    }
+    if (options.csv && options.json)
+        return refuse(parser, QStringLiteral("--csv and --json exclude each other"));
     if (given("addresses")) {
         const QStringList range = valueOf("addresses").split(u'-');
         bool firstOk = false;

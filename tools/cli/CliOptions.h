@@ -87,6 +87,11 @@ struct CliOptions {
     // --company and --location: the header lines of an export.
     QString company{};
     QString location{};
+    // runtime: --interval between polls in seconds (none: one reading), --count of polls (0: until a signal), and
+    // --csv lines.
+    std::optional<double> intervalSeconds{};
+    int count = 0;
+    bool csv = false;
     // --list of log: a list's name or number.
     QString logList{};
     // scan: the bus addresses, speeds (indexes of the port setup's list) and framings to try.

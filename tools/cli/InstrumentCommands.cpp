@@ -26,6 +26,10 @@ int identify(CliSession& session, const QString& whatFollows) {
             QStringLiteral("the instrument %1 is an unknown model: %2").arg(session.serialText(), session.modelText()));
         return CliExit::BusFailure;
     }
+    return noAnswer(session);
+}
+
+int noAnswer(CliSession& session) {
     const auto address = static_cast<std::uint8_t>(session.linkSettings.busAddress());
     const NoAnswerDiagnosis diagnosis = diagnoseNoAnswer(session.link, address, session.port);
     session.output.error(QStringLiteral("no instrument answered at bus address %1").arg(address));
@@ -95,30 +99,6 @@ int runIdentify(CliSession& session, const CliOptions& options) {
     if (identified != CliExit::Success)
         return identified;
     CliSteps::printResult(session, options, CliSteps::identity(session), kIdentityOrder);
-    return CliExit::Success;
-}
-
-// The runtime values show with the decimals and units of the instrument's configuration, so the configuration is
-// read first, as the window's read does before it shows them.
-int runRuntime(CliSession& session, const CliOptions& options) {
-    const int code = identifyAndRun(session, &DeviceOperations::DownloadButtonClick,
-                                    QStringLiteral("reading its configuration next, for the units"));
-    CliSteps::printReport(session);
-    if (code != CliExit::Success)
-        return code;
-    const ParameterStore& store = session.store;
-    const QJsonObject result{
-        {QStringLiteral("flowRate"), store.text(Param::FlowrateValueLabel)},
-        {QStringLiteral("flowRateUnit"), store.text(Param::FlowrateUnitLabel)},
-        {QStringLiteral("total"), store.text(Param::TotalValueLabel)},
-        {QStringLiteral("totalUnit"), store.text(Param::TotalUnitLabel)},
-        {QStringLiteral("accumulatedTotal"), store.text(Param::AccTotalValueLabel)},
-        {QStringLiteral("accumulatedTotalUnit"), store.text(Param::AccTotalUnitLabel)},
-    };
-    CliSteps::printResult(session, options, result,
-                          {QStringLiteral("flowRate"), QStringLiteral("flowRateUnit"), QStringLiteral("total"),
-                           QStringLiteral("totalUnit"), QStringLiteral("accumulatedTotal"),
-                           QStringLiteral("accumulatedTotalUnit")});
     return CliExit::Success;
 }
 
