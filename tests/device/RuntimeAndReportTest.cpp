@@ -2,14 +2,17 @@
 
 #include "DeviceTestBench.h"
 #include "RuntimeLog.h"
+#include "RuntimePoller.h"
 #include "RuntimeReadout.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonObject>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -180,6 +183,44 @@ TEST(RuntimeTest, TheUnitsAndDecimalsAreReadFromTheirRegistersAlone) {
     EXPECT_FALSE(RuntimeReadout::readSample(*bench.context));
     EXPECT_EQ(bench.requests(),
               (std::vector<Request>{{.reg = 32, .count = 2}, {.reg = 572, .count = 2}, {.reg = 566, .count = 3}}));
+    EXPECT_TRUE(bench.problems().isEmpty()) << bench.problems().toStdString();
+}
+
+// The poller: a poll is the three reads, and unanswered polls leave gaps while polling goes on, until the instrument
+// has been silent for the polls given. (A stop during a poll is duzozar-cli's signal, tests/cli/CliRuntimeTest.)
+TEST(RuntimeTest, ThePollerReportsGapsAndStopsWhenTheInstrumentFallsSilent) {
+    DeviceTestBench bench;
+    sim::FaultRule silence = fault(sim::FaultKind::Silence, 572, 3);
+    silence.skip = 1;
+    silence.count = 0;
+    bench.addFault(silence);
+    std::vector<RuntimePoller::Poll> polls;
+    std::optional<QString> stopped;
+    QEventLoop waiting;
+    RuntimePoller poller(*bench.context, [] { return QDateTime::currentDateTime(); },
+                         {.polled = [&](const RuntimePoller::Poll& poll) { polls.push_back(poll); },
+                          .stopped =
+                              [&](const QString& reason) {
+                                  stopped = reason;
+                                  waiting.quit();
+                              }});
+    poller.start({.interval = std::chrono::milliseconds(0), .silentPollsToStop = 3});
+    QTimer::singleShot(30000, &waiting, &QEventLoop::quit);
+    waiting.exec();
+    ASSERT_EQ(polls.size(), 4U);
+    EXPECT_TRUE(polls[0].sample);
+    for (std::size_t i = 1; i < polls.size(); ++i) {
+        EXPECT_FALSE(polls[i].sample) << i;
+        EXPECT_FALSE(polls[i].failure.isEmpty()) << i;
+    }
+    EXPECT_EQ(stopped, QStringLiteral("the instrument stopped answering (%1)").arg(polls.back().failure));
+    EXPECT_FALSE(poller.running());
+    EXPECT_EQ(bench.requests(), (std::vector<Request>{{.reg = 572, .count = 2},
+                                                      {.reg = 566, .count = 3},
+                                                      {.reg = 560, .count = 3},
+                                                      {.reg = 572, .count = 2},
+                                                      {.reg = 572, .count = 2},
+                                                      {.reg = 572, .count = 2}}));
     EXPECT_TRUE(bench.problems().isEmpty()) << bench.problems().toStdString();
 }
 

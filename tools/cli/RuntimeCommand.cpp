@@ -8,14 +8,12 @@
 #include "ModThread.h"
 #include "RegisterAccess.h"
 #include "RuntimeLog.h"
+#include "RuntimePoller.h"
 #include "RuntimeReadout.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QSocketNotifier>
-#include <QTimer>
-#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -43,6 +41,24 @@ QString plainLine(const QDateTime& time, const Sample& sample, const Format& for
              value(texts.total, format.totalUnit), value(texts.accumulatedTotal, format.totalUnit));
 }
 
+// A poll's line: CSV (the time and empty fields for an unanswered poll), a JSON object (the time and an "error" for
+// one), or plain text (none for one).
+QByteArray lineOf(const CliOptions& options, const RuntimePoller::Poll& poll, const Format& format) {
+    if (options.csv) {
+        return (poll.sample ? RuntimeLog::csvLine(poll.time, *poll.sample, format)
+                            : RuntimeLog::timestamp(poll.time) + QStringLiteral(",,,"))
+                   .toUtf8() +
+               '\n';
+    }
+    if (options.json) {
+        const QJsonObject line = poll.sample ? RuntimeLog::jsonObject(poll.time, *poll.sample, format)
+                                             : QJsonObject{{QStringLiteral("time"), RuntimeLog::timestamp(poll.time)},
+                                                           {QStringLiteral("error"), poll.failure}};
+        return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+    }
+    return poll.sample ? plainLine(poll.time, *poll.sample, format).toUtf8() + '\n' : QByteArray();
+}
+
 // One reading, as the window's Refresh shows it: the values, then their units.
 int readOnce(CliSession& session, const CliOptions& options, const Format& format) {
     const QDateTime time = session.environment.now();
@@ -68,64 +84,44 @@ int readOnce(CliSession& session, const CliOptions& options, const Format& forma
 }
 
 // Polls at the interval until the count is reached or a signal comes, a line per poll on standard output, each
-// written whole and flushed. A poll never starts before the one before it has ended: one that overran its interval is
-// followed at once by the next. A failed poll gets a line without values (and a warning), and polling goes on.
+// written whole and flushed. A failed poll gets a line without values (and a warning), and polling goes on.
 int poll(CliSession& session, const CliOptions& options, const Format& format) {
     const InterruptGuard guard;
-    QEventLoop waiting;
-    QTimer due;
-    due.setSingleShot(true);
-    due.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&due, &QTimer::timeout, &waiting, &QEventLoop::quit);
+    CliOutput& output = session.output;
+    QEventLoop polling;
+    bool answering = true;
+    RuntimePoller poller(session.context, session.environment.now,
+                         {.polled =
+                              [&](const RuntimePoller::Poll& poll) {
+                                  if (poll.sample && !answering)
+                                      output.message(QStringLiteral("duzozar-cli: the instrument answers again"));
+                                  if (!poll.sample)
+                                      output.warning(QStringLiteral("no runtime values at %1: %2; polling goes on")
+                                                         .arg(RuntimeLog::timestamp(poll.time), poll.failure));
+                                  answering = poll.sample.has_value();
+                                  output.write(lineOf(options, poll, format));
+                              },
+                          .stopped =
+                              [&](const QString&) {
+                                  polling.quit();
+                              }});
     std::unique_ptr<QSocketNotifier> wake;
     if (guard.wakeDescriptor() >= 0) {
         wake = std::make_unique<QSocketNotifier>(guard.wakeDescriptor(), QSocketNotifier::Read);
-        QObject::connect(wake.get(), &QSocketNotifier::activated, &waiting, [&] {
+        QObject::connect(wake.get(), &QSocketNotifier::activated, &polling, [&] {
             guard.drainWake();
-            waiting.quit();
+            poller.stop(QStringLiteral("signal"));
         });
     }
-
-    CliOutput& output = session.output;
     if (options.csv)
         output.print(RuntimeLog::csvHeader(format));
-    const auto intervalMs = static_cast<qint64>(std::llround(*options.intervalSeconds * 1000));
-    QElapsedTimer clock;
-    clock.start();
-    qint64 nextPollAt = 0;
-    bool answering = true;
-    for (int polls = 0; guard.signalNumber() == 0 && (options.count == 0 || polls < options.count); ++polls) {
-        if (const qint64 wait = nextPollAt - clock.elapsed(); wait > 0) {
-            due.start(static_cast<int>(wait));
-            waiting.exec();
-            due.stop();
-            if (guard.signalNumber() != 0)
-                break;
-        }
-        nextPollAt = std::max(nextPollAt + intervalMs, clock.elapsed());
-        const QDateTime time = session.environment.now();
-        const std::optional<Sample> sample = RuntimeReadout::readSample(session.context);
-        if (sample && !answering)
-            output.message(QStringLiteral("duzozar-cli: the instrument answers again"));
-        if (!sample) {
-            output.warning(
-                QStringLiteral("no runtime values at %1: %2; polling goes on")
-                    .arg(RuntimeLog::timestamp(time), RegisterAccess::failureText(session.context).trimmed()));
-        }
-        answering = sample.has_value();
-        if (options.csv) {
-            output.print(sample ? RuntimeLog::csvLine(time, *sample, format)
-                                : RuntimeLog::timestamp(time) + QStringLiteral(",,,"));
-        } else if (options.json) {
-            const QJsonObject line =
-                sample ? RuntimeLog::jsonObject(time, *sample, format)
-                       : QJsonObject{{QStringLiteral("time"), RuntimeLog::timestamp(time)},
-                                     {QStringLiteral("error"), RegisterAccess::failureText(session.context).trimmed()}};
-            output.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
-        } else if (sample) {
-            output.print(plainLine(time, *sample, format));
-        }
-    }
+    poller.start(
+        {.interval = std::chrono::milliseconds(std::llround(*options.intervalSeconds * 1000)), .count = options.count});
+    // A signal that came before the notifier was set up.
+    if (guard.signalNumber() != 0)
+        poller.stop(QStringLiteral("signal"));
+    if (poller.running())
+        polling.exec();
     return answering ? CliExit::Success : CliExit::BusFailure;
 }
 
