@@ -79,6 +79,8 @@ DialogButton QtOperatorDialogs::showMessage(const MessageRequest& request) {
     std::fflush(m_log);
     QMessageBox box(toQtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton,
                     QApplication::activeWindow());
+    if (!request.detailedText.isEmpty())
+        box.setDetailedText(request.detailedText);
     DialogButtons offered = request.buttons;
     if (offered == DialogButton::None)
         offered = DialogButton::Ok;

@@ -3,6 +3,7 @@
 #include "DeviceOperations.h"
 #include "OperatorDialogs.h"
 #include "RegisterAccess.h"
+#include "RegisterBus.h"
 #include "TransferView.h"
 #include "ValueTexts.h"
 
@@ -48,6 +49,7 @@ bool DeviceOperations::IdentifyDevice() {
     TransferView& view = m_context.view;
     view.SelectModel(QString(), 0);
     view.setStatusText(1, QStringLiteral(" Status: connecting device..."));
+    m_context.bus.clearAttemptTally();
 
     std::uint64_t serial = 0;
     std::uint64_t code = 0;
@@ -61,11 +63,18 @@ bool DeviceOperations::IdentifyDevice() {
         state.DeviceMode = -1;
         view.UpdateModeControls();
         view.setStatusText(0, QStringLiteral(" Current Device: no device connected"));
-        view.setStatusText(1, QStringLiteral(" Status: no device connected"));
+        // The box keeps its one sentence; what was tried and what to try next shows in the status panel, where the
+        // operator sees it without opening anything, and in the box's details.
+        const QStringList diagnosis = m_context.bus.noAnswerDiagnosis(m_context.busAddress());
+        QString status = QStringLiteral(" Status: no device connected");
+        if (!diagnosis.isEmpty())
+            status += QStringLiteral("; ") + diagnosis.join(QStringLiteral("; "));
+        view.setStatusText(1, status);
         m_context.dialogs.showMessage(MessageRequest{.text = QStringLiteral("There was no device found."),
                                                      .caption = kCaption,
                                                      .icon = DialogIcon::Error,
-                                                     .buttons = DialogButton::Ok});
+                                                     .buttons = DialogButton::Ok,
+                                                     .detailedText = diagnosis.join(u'\n')});
         view.focusButton(QStringLiteral("ConnectButton"));
         return false;
     }

@@ -78,3 +78,10 @@ NoAnswerDiagnosis diagnoseNoAnswer(const TModThread& link, int busAddress, const
                              .arg(argument, speeds.join(u','));
     return diagnosis;
 }
+
+QStringList TModThread::noAnswerDiagnosis(std::uint8_t slave) const {
+    // Without a request on the line (the port would not open, the write failed) the system's error has said why.
+    if (m_tally.attempts == 0)
+        return {};
+    return diagnoseNoAnswer(*this, slave).lines();
+}

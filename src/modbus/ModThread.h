@@ -153,7 +153,9 @@ public:
     // What became of the attempts since the tally was last cleared, for the diagnosis of an instrument that does
     // not answer. Kept whether or not a frame observer watches.
     LinkAttemptTally attemptTally() const { return m_tally; }
-    void clearAttemptTally() { m_tally = {}; }
+    void clearAttemptTally() override { m_tally = {}; }
+    // diagnoseNoAnswer's lines, the port named by the link's COM number and device; none while no request went out.
+    QStringList noAnswerDiagnosis(std::uint8_t slave) const override;
 
 private:
     void SetState(LinkStateCode state);

@@ -34,3 +34,7 @@ QString RegisterBus::resultTextOf(int lastResult, std::uint32_t exceptionCode) {
         return QStringLiteral("Last Result: Unknown");
     }
 }
+
+QStringList RegisterBus::noAnswerDiagnosis(std::uint8_t) const {
+    return {};
+}

@@ -3,6 +3,7 @@
 #include "ModbusTypes.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 // What device code needs of a Modbus master: read and write n bytes at a register of one slave, why the last
@@ -25,6 +26,12 @@ public:
 
     // A port has been chosen. It need not be open: the link opens a lost line's port again before it sends.
     virtual bool hasPort() const = 0;
+
+    // Starts counting what becomes of the attempts, for noAnswerDiagnosis.
+    virtual void clearAttemptTally() {}
+    // Why the slave has not answered since the count started (what was tried, what the replies that came suggest)
+    // and what to do next, a line each, for the operator; empty from a bus that has no line to tell of.
+    virtual QStringList noAnswerDiagnosis(std::uint8_t slave) const;
 
     // "Last Result: ..." text of a LastResult code, as the link's status shows it.
     static QString resultTextOf(int lastResult, std::uint32_t exceptionCode);

@@ -61,7 +61,11 @@ QString toString(const MessageRequest& request) {
     const QString shown =
         QStringLiteral("message \"%1\" caption \"%2\" icon %3 buttons %4")
             .arg(escaped(request.text), request.caption, toString(request.icon), buttonsToString(request.buttons));
-    return request.id == MessageId::Plain ? shown : QStringLiteral("%1 (%2)").arg(shown, toString(request.id));
+    const QString identified =
+        request.id == MessageId::Plain ? shown : QStringLiteral("%1 (%2)").arg(shown, toString(request.id));
+    return request.detailedText.isEmpty()
+               ? identified
+               : QStringLiteral("%1 details \"%2\"").arg(identified, escaped(request.detailedText));
 }
 
 QString toString(const FileDialogRequest& request) {

@@ -41,6 +41,9 @@ struct MessageRequest {
     // A question's text without the question itself (what was found, what would change), for an answerer that reports
     // its decision instead of asking; empty for a message that asks nothing.
     QString statement{};
+    // What the operator may unfold below the text (the box's details): the diagnosis of a failure, whose text stays
+    // short; empty for none.
+    QString detailedText{};
 
     bool operator==(const MessageRequest&) const = default;
 };

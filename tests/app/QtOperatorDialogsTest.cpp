@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 
 // Smoke tests of the real dialogs: each one is answered from a zero-time timer that finds the modal window, so no
 // test waits on a person. A missing window fails the check instead of blocking, because exec() never started.
@@ -48,6 +49,7 @@ void QtOperatorDialogsTest::nameFilters() {
 void QtOperatorDialogsTest::messageBoxShowsTheRequestAndReturnsThePressedButton() {
     QString title;
     QString text;
+    QString details;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttonCount = 0;
     QTimer::singleShot(0, [&] {
@@ -56,20 +58,28 @@ void QtOperatorDialogsTest::messageBoxShowsTheRequestAndReturnsThePressedButton(
             return;
         title = box->windowTitle();
         text = box->text();
+        details = box->detailedText();
         icon = box->icon();
-        buttonCount = int(box->buttons().size());
+        // The answer buttons; "Show Details..." comes with the details.
+        const QList<QAbstractButton*> buttons = box->buttons();
+        buttonCount = int(std::count_if(buttons.cbegin(), buttons.cend(), [box](QAbstractButton* button) {
+            return box->standardButton(button) != QMessageBox::NoButton;
+        }));
         box->button(QMessageBox::No)->click();
     });
     std::FILE* log = std::tmpfile();
     QVERIFY(log);
     QtOperatorDialogs dialogs(log);
-    const DialogButton answer = dialogs.showMessage(MessageRequest{.text = QStringLiteral("Continue\r\nreading?"),
-                                                                   .caption = QStringLiteral("Read Device"),
-                                                                   .icon = DialogIcon::Warning,
-                                                                   .buttons = DialogButton::Yes | DialogButton::No});
+    const DialogButton answer =
+        dialogs.showMessage(MessageRequest{.text = QStringLiteral("Continue\r\nreading?"),
+                                           .caption = QStringLiteral("Read Device"),
+                                           .icon = DialogIcon::Warning,
+                                           .buttons = DialogButton::Yes | DialogButton::No,
+                                           .detailedText = QStringLiteral("tried: COM1\nnext")});
     QCOMPARE(answer, DialogButton::No);
     QCOMPARE(title, QStringLiteral("Read Device"));
     QCOMPARE(text, QStringLiteral("Continue\r\nreading?"));
+    QCOMPARE(details, QStringLiteral("tried: COM1\nnext"));
     QCOMPARE(icon, QMessageBox::Warning);
     QCOMPARE(buttonCount, 2);
     // The log line the start-up smoke test looks for.

@@ -247,7 +247,17 @@ TEST(DeviceReadTest, NoAnswerToAnIdentificationRead) {
         bench.operations->ConnectButtonClick();
         EXPECT_EQ(bench.state.DeviceMode, -1);
         EXPECT_EQ(bench.view->statusText(0), QStringLiteral(" Current Device: no device connected"));
-        EXPECT_EQ(bench.view->statusText(1), QStringLiteral(" Status: no device connected"));
+        // On the link, the box's details and the status say what was tried, what came back and what to do next.
+        const QList<MessageRequest> shown = bench.dialogs.messagesShown();
+        ASSERT_FALSE(shown.isEmpty());
+        const QStringList diagnosis = shown.constLast().detailedText.split(u'\n');
+        ASSERT_EQ(diagnosis.size(), 3) << shown.constLast().detailedText.toStdString();
+        EXPECT_TRUE(diagnosis.at(0).startsWith(QStringLiteral("tried: COM1 ("))) << diagnosis.at(0).toStdString();
+        EXPECT_EQ(diagnosis.at(1),
+                  QStringLiteral("no reply within the time-out: the instrument heard nothing it understood"));
+        EXPECT_TRUE(diagnosis.at(2).startsWith(QStringLiteral("check the wiring"))) << diagnosis.at(2).toStdString();
+        EXPECT_EQ(bench.view->statusText(1),
+                  QStringLiteral(" Status: no device connected; ") + diagnosis.join(QStringLiteral("; ")));
         EXPECT_TRUE(bench.view->windowEnabled());
         EXPECT_EQ(bench.requests().back().reg, reg);
         EXPECT_TRUE(bench.problems().isEmpty()) << bench.problems().toStdString();

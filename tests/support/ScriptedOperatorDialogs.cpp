@@ -31,6 +31,7 @@ void ScriptedOperatorDialogs::expectFileDialog(const FileDialogRequest& request,
 DialogButton ScriptedOperatorDialogs::showMessage(const MessageRequest& request) {
     QMutexLocker lock(&m_mutex);
     m_asked.append(toString(request));
+    m_messages.append(request);
     if (!m_expected.isEmpty()) {
         if (const auto* expected = std::get_if<ExpectedMessage>(&m_expected.first())) {
             if (expected->matches(request)) {
@@ -78,6 +79,11 @@ FileDialogAnswer ScriptedOperatorDialogs::chooseFile(const FileDialogRequest& re
 QStringList ScriptedOperatorDialogs::asked() const {
     QMutexLocker lock(&m_mutex);
     return m_asked;
+}
+
+QList<MessageRequest> ScriptedOperatorDialogs::messagesShown() const {
+    QMutexLocker lock(&m_mutex);
+    return m_messages;
 }
 
 QStringList ScriptedOperatorDialogs::problems() const {

@@ -18,7 +18,6 @@ QString notReadingConfiguration() {
 int identify(CliSession& session, const QString& whatFollows) {
     // The command says what follows identification; the window would offer to read the configuration here.
     CliAnswers::identification(session.dialogs, whatFollows);
-    session.link.clearAttemptTally();
     if (session.operations.IdentifyDevice())
         return CliExit::Success;
     if (session.state.DeviceMode != -1) {

@@ -1,0 +1,88 @@
+// The window when the instrument does not answer "Connect device": the box keeps its one sentence, and what was
+// tried, what the replies suggest and what to do next show in the status panel and in the box's details.
+
+#include "DarizForm.h"
+#include "ModbusComponent.h"
+#include "ScriptedOperatorDialogs.h"
+#include "SimFaults.h"
+#include "StartedSimulator.h"
+#include "WindowOnSimulator.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class WindowDiagnosisTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void noAnswerSaysWhatWasTriedAndWhatToDoNext_data();
+    void noAnswerSaysWhatWasTriedAndWhatToDoNext();
+};
+
+void WindowDiagnosisTest::noAnswerSaysWhatWasTriedAndWhatToDoNext_data() {
+    QTest::addColumn<QByteArray>("speed");
+    QTest::addColumn<int>("address");
+    // A fault on every reply of the instrument (9600 baud RTU, bus address 1); -1 for none.
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("hint");
+
+    const QString silent = QStringLiteral("no reply within the time-out: the instrument heard nothing it understood");
+    QTest::newRow("wrong speed") << QByteArray("19200") << 1 << -1 << QStringLiteral("19200,N,8,1 RTU, bus address 1")
+                                 << silent;
+    QTest::newRow("wrong address") << QByteArray("9600") << 5 << -1 << QStringLiteral("9600,N,8,1 RTU, bus address 5")
+                                   << silent;
+    QTest::newRow("bad checksum") << QByteArray("9600") << 1 << int(sim::FaultKind::BadChecksum)
+                                  << QStringLiteral("9600,N,8,1 RTU, bus address 1")
+                                  << QStringLiteral("1 reply with a bad checksum: often a wrong speed or parity");
+    QTest::newRow("reply from another address")
+        << QByteArray("9600") << 1 << int(sim::FaultKind::WrongAddress)
+        << QStringLiteral("9600,N,8,1 RTU, bus address 1")
+        << QStringLiteral("1 reply from bus address 2 instead: the instrument may be set to address 2");
+}
+
+void WindowDiagnosisTest::noAnswerSaysWhatWasTriedAndWhatToDoNext() {
+    QFETCH(QByteArray, speed);
+    QFETCH(int, address);
+    QFETCH(int, fault);
+    QFETCH(QString, settings);
+    QFETCH(QString, hint);
+
+    sim::SimulatorConfig config = simulatorConfig();
+    if (fault >= 0)
+        config.faults.push_back(sim::FaultRule{.kind = sim::FaultKind(fault), .reg = {}, .function = {}, .count = 0});
+    StartedSimulator simulator(config);
+    const QTemporaryDir folder;
+    ScriptedOperatorDialogs dialogs;
+    const std::unique_ptr<TDarizForm> form =
+        createWindowOnPort(dialogs, folder, simulator.portPath(),
+                           "Port=COM1\r\nSpeed=" + speed + "\r\nProtocol=RTU\r\nRetries=1\r\nTimeOut=100\r\n");
+    form->show();
+    form->Modbus1->SetBusAddress(static_cast<std::uint8_t>(address));
+
+    dialogs.expectMessage(MessageRequest{.text = QStringLiteral("There was no device found."),
+                                         .caption = QStringLiteral("Connect Device"),
+                                         .icon = DialogIcon::Error,
+                                         .buttons = DialogButton::Ok},
+                          DialogButton::Ok);
+    form->ConnectButton->click();
+
+    const QStringList diagnosis{
+        QStringLiteral("tried: COM1 (%1), %2, 1 try with a time-out of 100 ms each")
+            .arg(simulator.portPath(), settings),
+        hint,
+        QStringLiteral("check the wiring and the instrument's Modbus settings, or find it with "
+                       "`duzozar-cli scan --port COM1 --bauds 9600,19200,38400 --protocols rtu,ascii`"),
+    };
+    const QList<MessageRequest> shown = dialogs.messagesShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.constFirst().detailedText, diagnosis.join(u'\n'));
+    QCOMPARE(form->statusPanelText(1),
+             QStringLiteral(" Status: no device connected; ") + diagnosis.join(QStringLiteral("; ")));
+    QCOMPARE(form->DeviceMode, -1);
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems().join(u'\n')));
+}
+
+QTEST_MAIN(WindowDiagnosisTest)
+#include "WindowDiagnosisTest.moc"
