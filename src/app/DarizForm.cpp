@@ -111,6 +111,9 @@ TDarizForm::TDarizForm(OperatorDialogs& dialogs, FormEnvironment environment, QW
     Modbus1->LoadMainWindowProperties(createLampImages(this), TModbus::FirstPort::AfterSettings);
     m_layout->addWidget(Modbus1);
     connect(ModbusButton, &QPushButton::clicked, Modbus1, &TModbus::ModbusSetupClick);
+    // A port that will not open says why where the operator looks, not only in the port setup.
+    connect(Modbus1->ModConfigForm(), &TModConfigForm::portOpenFailed, this,
+            [this](const QString& problem) { setStatusPanelText(1, QStringLiteral(" Status: ") + problem); });
     m_parameterValues = new ParameterValues(*this, m_dialogs, this);
     m_parameterPages = new ParameterPages(PageControl1, *m_parameterValues, this);
     connect(m_parameterPages, &ParameterPages::statusTextChanged, this,
@@ -511,13 +514,19 @@ void TDarizForm::showEvent(QShowEvent* event) {
     // A first run, with no port of the operator's yet: the first port that opens, as the bar does by itself.
     if (!portSetup->settingsNamePort())
         Modbus1->SetAutoPort(true);
+    // What went wrong with the settings file, and then with the port it names.
+    QStringList problems;
     if (!portSetup->settingsFileProblem().isEmpty()) {
-        setStatusPanelText(1, QStringLiteral(" Status: port settings file not read (%1); it is kept and not saved")
-                                  .arg(portSetup->settingsFileProblem()));
+        problems << QStringLiteral("port settings file not read (%1); it is kept and not saved")
+                        .arg(portSetup->settingsFileProblem());
     } else if (!portSetup->settingsFileWarnings().isEmpty()) {
-        setStatusPanelText(1, QStringLiteral(" Status: port settings file: %1")
-                                  .arg(portSetup->settingsFileWarnings().join(QStringLiteral("; "))));
+        problems << QStringLiteral("port settings file: %1")
+                        .arg(portSetup->settingsFileWarnings().join(QStringLiteral("; ")));
     }
+    if (!portSetup->portOpenProblem().isEmpty())
+        problems << portSetup->portOpenProblem();
+    if (!problems.isEmpty())
+        setStatusPanelText(1, QStringLiteral(" Status: ") + problems.join(QStringLiteral("; ")));
     Modbus1->SetBusMonitorCapacity(busMonitorCapacity(SettingsFilePath));
     m_portSettingsApplied = true;
     // After the show, from the event loop, as the click itself would have run.

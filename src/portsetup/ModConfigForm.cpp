@@ -78,14 +78,22 @@ TModConfigForm::TModConfigForm(TModThread* thread, QWidget* owner, SerialPortRoo
     // Enter only ends an entry here: no button is the dialog's default, so none releases the port or hides the dialog.
     for (QPushButton* button : findChildren<QPushButton*>())
         button->setAutoDefault(false);
-    // The layout's own height wins where the platform's fonts need more than the designed client area.
-    setFixedSize(294, std::max(484, sizeHint().height()));
+    fitHeight();
     connectHandlers();
     showValues();
     FormCreate();
 }
 
 TModConfigForm::~TModConfigForm() = default;
+
+void TModConfigForm::fitHeight() {
+    // The layout's own height wins where the platform's fonts, or the reason a port would not open, need more than
+    // the designed client area.
+    constexpr int DesignedWidth = 294;
+    const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(DesignedWidth)
+                                                     : layout()->totalSizeHint().height();
+    setFixedSize(DesignedWidth, std::max(484, needed));
+}
 
 void TModConfigForm::buildCommunicationBox() {
     CommunicationBox = named(new QGroupBox(QStringLiteral(" Communication setup "), this), "CommunicationBox");
@@ -138,6 +146,10 @@ void TModConfigForm::buildCommunicationBox() {
         panels->addWidget(m_statusPanels[i]);
     }
     panels->addStretch();
+    m_openProblemLabel = named(new QLabel(box), "ComportOpenProblem");
+    m_openProblemLabel->setWordWrap(true);
+    m_openProblemLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_openProblemLabel->hide();
 
     grid->addWidget(Label8, 0, 0);
     grid->addWidget(AllPortsCheckBox, 0, 1);
@@ -155,6 +167,7 @@ void TModConfigForm::buildCommunicationBox() {
     grid->addWidget(PortsChangedLabel, 7, 0);
     grid->addWidget(ComportChanged, 7, 1);
     grid->addWidget(ComportStatusBar, 8, 0, 1, 2);
+    grid->addWidget(m_openProblemLabel, 9, 0, 1, 2);
 }
 
 void TModConfigForm::buildModbusBox() {

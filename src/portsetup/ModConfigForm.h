@@ -118,6 +118,9 @@ public:
     const QStringList& PortDevices() const { return m_portDevices; }
     // Text of a panel of ComportStatusBar (0 status, 1 settings).
     QString comportStatusText(int panel) const;
+    // Why the chosen port would not open, as the line below the status panels shows it ("COM2 (/dev/ttyUSB1) would
+    // not open: ..."); empty while it is open or none is chosen.
+    QString portOpenProblem() const { return m_openProblem; }
 
     // Event handlers.
     void ComPortComboBoxSelect();
@@ -203,6 +206,8 @@ public:
 signals:
     // "Bus monitor" was pressed: the owner of the link shows its monitor.
     void busMonitorRequested();
+    // The chosen port would not open, for a reason other than the last one told (portOpenProblem's text).
+    void portOpenFailed(const QString& problem);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -210,6 +215,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The designed size, or as high as the controls need.
+    void fitHeight();
     void buildCommunicationBox();
     void buildModbusBox();
     void buildMiscellaneousBox();
@@ -240,4 +247,7 @@ private:
     QStringList m_portDevices{};
     QStringList m_portDescriptions{};
     QLabel* m_statusPanels[2] = {nullptr, nullptr};
+    // Below the status panels, shown while the port would not open: the reason does not fit a panel.
+    QLabel* m_openProblemLabel = nullptr;
+    QString m_openProblem{};
 };

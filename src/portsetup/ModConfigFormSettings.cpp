@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <utility>
 
 // What the controls show of the link's settings: the readers and setters, the operator's changes handed to the
 // settings, the settings shown again whenever they change, the link's state and the settings file.
@@ -194,17 +195,27 @@ void TModConfigForm::UpdateComportStatus() {
     m_statusPanels[1]->setText(QStringLiteral("Settings: ") + m_thread->GetSettingsText());
     const bool open = m_thread->isPortOpen();
     m_statusPanels[0]->setText(open ? QStringLiteral("Status: Connected.") : QStringLiteral("Status: Not connected."));
-    // A port that would not open shows no message; its reason (most often no rights to the device) is the status's
-    // tooltip, so the technician can find it.
+    // A port that would not open shows no message box; its reason shows below the panels, and the owner hears of it
+    // for its own status, so that the technician need not look for it.
     const int port = m_thread->portNumber();
     const int error = open || port == 0 ? 0 : m_thread->openError();
-    QString reason;
+    QString problem;
     if (error != 0) {
-        const QString device = portDevice(port);
-        reason = QStringLiteral("COM%1: ").arg(port) + (device.isEmpty() ? QString() : device + QStringLiteral(": ")) +
-                 portOpenErrorText(error);
+        QList<ComPort> ports;
+        for (qsizetype i = 0; i < m_portNames.size(); ++i)
+            ports << ComPort{.number = ComPortMap::comNumber(m_portNames.at(i)), .devicePath = m_portDevices.value(i)};
+        const QString device = m_thread->devicePath();
+        problem = QStringLiteral("COM%1%2 would not open: %3")
+                      .arg(port)
+                      .arg(device.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(device),
+                           portOpenErrorText(error, device, ports));
     }
-    m_statusPanels[0]->setToolTip(reason);
+    m_statusPanels[0]->setToolTip(problem);
+    m_openProblemLabel->setText(problem);
+    m_openProblemLabel->setVisible(!problem.isEmpty());
+    fitHeight();
+    if (std::exchange(m_openProblem, problem) != problem && !problem.isEmpty())
+        emit portOpenFailed(problem);
 }
 
 QString TModConfigForm::comportStatusText(int panel) const {

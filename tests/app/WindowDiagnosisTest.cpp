@@ -1,7 +1,10 @@
-// The window when the instrument does not answer "Connect device": the box keeps its one sentence, and what was
-// tried, what the replies suggest and what to do next show in the status panel and in the box's details.
+// The window when it cannot talk to the instrument: when the instrument does not answer "Connect device", the box keeps
+// its one sentence, and what was tried, what the replies suggest and what to do next show in the status panel and in
+// the box's details; a port that will not open says why in the status panel.
 
 #include "DarizForm.h"
+#include "ModConfigForm.h"
+#include "ModThread.h"
 #include "ModbusComponent.h"
 #include "ScriptedOperatorDialogs.h"
 #include "SimFaults.h"
@@ -18,6 +21,7 @@ class WindowDiagnosisTest : public QObject {
 private slots:
     void noAnswerSaysWhatWasTriedAndWhatToDoNext_data();
     void noAnswerSaysWhatWasTriedAndWhatToDoNext();
+    void aPortThatWillNotOpenSaysWhyInTheStatus();
 };
 
 void WindowDiagnosisTest::noAnswerSaysWhatWasTriedAndWhatToDoNext_data() {
@@ -81,6 +85,29 @@ void WindowDiagnosisTest::noAnswerSaysWhatWasTriedAndWhatToDoNext() {
     QCOMPARE(form->statusPanelText(1),
              QStringLiteral(" Status: no device connected; ") + diagnosis.join(QStringLiteral("; ")));
     QCOMPARE(form->DeviceMode, -1);
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems().join(u'\n')));
+}
+
+// The instrument's line goes away (an adapter unplugged) and the operator connects again in the port setup: the
+// window's status says why the port did not open, not only the port setup's.
+void WindowDiagnosisTest::aPortThatWillNotOpenSaysWhyInTheStatus() {
+    const QTemporaryDir folder;
+    ScriptedOperatorDialogs dialogs;
+    sim::SimulatorConfig config = simulatorConfig();
+    const QString link = folder.filePath(QStringLiteral("instrument"));
+    config.server.linkPath = link;
+    StartedSimulator simulator(config);
+    const std::unique_ptr<TDarizForm> form = createWindowOnPort(dialogs, folder, link, "Port=COM1\r\n");
+    form->show();
+    QVERIFY(form->Modbus1->ModThread()->isPortOpen());
+
+    simulator.stop();
+    form->Modbus1->ModConfigForm()->ConnectButton->click();
+
+    QVERIFY(!form->Modbus1->ModThread()->isPortOpen());
+    QCOMPARE(form->statusPanelText(1),
+             QStringLiteral(" Status: COM1 (%1) would not open: No such file or directory: no serial port exists now")
+                 .arg(link));
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems().join(u'\n')));
 }
 

@@ -3,6 +3,7 @@
 #include "ScriptedDevice.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <cerrno>
@@ -22,7 +23,7 @@ QStringList readArguments(const QString& port) {
 }
 
 QString refusal(const QString& shown, int error) {
-    return QStringLiteral("duzozar-cli: cannot open %1: %2\n").arg(shown, QString::fromLocal8Bit(std::strerror(error)));
+    return QStringLiteral("duzozar-cli: cannot open %1: %2").arg(shown, QString::fromLocal8Bit(std::strerror(error)));
 }
 
 TEST(CliPort, RefusalNamesTheDeviceAndTheSystemsReason) {
@@ -42,10 +43,18 @@ TEST(CliPort, RefusalNamesTheDeviceAndTheSystemsReason) {
         {QStringLiteral("COM200"), refusal(QStringLiteral("COM200"), ENODEV)},
         {held, refusal(held, EBUSY)},
     };
+    // A missing port's reason goes on with the ports of this machine, whatever they are.
+    static const QRegularExpression present(
+        QStringLiteral(": (the ports that exist now are COM\\d+(, COM\\d+)*|no serial port exists now)\n$"));
     for (const auto& c : cases) {
         const CliRun run = runCli(readArguments(c.port));
         EXPECT_EQ(run.exitCode, 2) << c.port.toStdString();
-        EXPECT_EQ(run.errors.toStdString(), c.expected.toStdString());
+        EXPECT_TRUE(run.errors.startsWith(c.expected)) << run.errors.toStdString();
+        const QString rest = run.errors.mid(c.expected.size());
+        if (c.port == held)
+            EXPECT_EQ(rest.toStdString(), ": another program uses the port\n");
+        else
+            EXPECT_TRUE(present.match(rest).hasMatch()) << run.errors.toStdString();
     }
     ::close(slave);
     ::close(master);

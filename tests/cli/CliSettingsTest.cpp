@@ -129,9 +129,6 @@ TEST_F(CliSettings, RefusalsNameTheFileOrTheDevice) {
         {serialNumberRead(settingsFile("[Ports]\r\nCOM1=" + QFile::encodeName(gone) + "\r\n")), 1,
          QStringLiteral("duzozar-cli: --port is required: the settings file %1 names no port\n")
              .arg(m_dir.filePath(QStringLiteral("duzozar.ini")))},
-        {serialNumberRead(settingsFile("[Ports]\r\nCOM1=" + QFile::encodeName(gone) + "\r\n[Modbus]\r\nPort=COM1\r\n",
-                                       QStringLiteral("gone.ini"))),
-         2, QStringLiteral("duzozar-cli: cannot open COM1 (%1): No such file or directory\n").arg(gone)},
         {serialNumberRead(m_dir.path()), 1,
          QStringLiteral("duzozar-cli: cannot read the settings file %1: not a regular file\n").arg(m_dir.path())},
     };
@@ -140,6 +137,24 @@ TEST_F(CliSettings, RefusalsNameTheFileOrTheDevice) {
         EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments.join(u' ').toStdString();
         EXPECT_EQ(run.errors.toStdString(), c.errors.toStdString());
     }
+}
+
+// A COM number mapped to a device that is not there: the system's reason, and the COM numbers there are instead (the
+// simulator's among them, and the machine's own serial ports, if any).
+TEST_F(CliSettings, AMissingDeviceNamesThePortsThatExist) {
+    startSimulator();
+    const QString gone = m_dir.filePath(QStringLiteral("gone"));
+    const CliRun run =
+        runCli(serialNumberRead(settingsFile("[Ports]\r\nCOM1=" + QFile::encodeName(gone) + "\r\nCOM3=" +
+                                             QFile::encodeName(link()) + "\r\n[Modbus]\r\nPort=COM1\r\n")));
+    EXPECT_EQ(run.exitCode, 2);
+    const QString said =
+        QStringLiteral("duzozar-cli: cannot open COM1 (%1): No such file or directory: the ports that exist now are ")
+            .arg(gone);
+    ASSERT_TRUE(run.errors.startsWith(said)) << run.errors.toStdString();
+    const QStringList present = run.errors.mid(said.size()).trimmed().split(QStringLiteral(", "));
+    EXPECT_TRUE(present.contains(QStringLiteral("COM3"))) << run.errors.toStdString();
+    EXPECT_FALSE(present.contains(QStringLiteral("COM1"))) << run.errors.toStdString();
 }
 
 // read-config of an instrument that changes while it is read, or that refuses an item: the window's closing message,

@@ -735,23 +735,40 @@ void ModConfigFormTest::withoutAThreadTheStatusSaysSo() {
     QCOMPARE(form.comportStatusText(0), QStringLiteral("Status: No Modbus thread."));
 }
 
-// The panel keeps its text; the reason the system gave is offered where the technician looks for it.
+// The panel keeps its text; the reason the system gave, with the ports that are there, shows below it and is told
+// to the dialog's owner once.
 void ModConfigFormTest::aPortThatDoesNotOpenSaysWhy() {
+    m_form->show();
     m_form->SetPort(2);
     QVERIFY(m_thread->isPortOpen());
     const QString device = m_tree->devicePath(QStringLiteral("ttyUSB1"));
     QVERIFY(QFile::remove(device));
+    QSignalSpy told(m_form.get(), &TModConfigForm::portOpenFailed);
 
+    m_form->ConnectButton->click();
     m_form->ConnectButton->click();
 
     QVERIFY(!m_thread->isPortOpen());
+    const QString problem =
+        QStringLiteral("COM2 (%1) would not open: No such file or directory: the ports that exist now are COM1")
+            .arg(device);
     const QLabel* status = m_form->findChild<QLabel*>(QStringLiteral("ComportStatusPanel0"));
-    QVERIFY(status);
+    const QLabel* shown = m_form->findChild<QLabel*>(QStringLiteral("ComportOpenProblem"));
+    QVERIFY(status && shown);
     QCOMPARE(status->text(), QStringLiteral("Status: Not connected."));
-    QCOMPARE(status->toolTip(), QStringLiteral("COM2: ") + device + QStringLiteral(": No such file or directory"));
+    QCOMPARE(status->toolTip(), problem);
+    QCOMPARE(m_form->portOpenProblem(), problem);
+    QCOMPARE(shown->text(), problem);
+    QVERIFY(shown->isVisible());
+    // Whole: as high as its lines need, and inside the dialog.
+    QTRY_VERIFY(shown->height() >= shown->heightForWidth(shown->width()));
+    QVERIFY(m_form->rect().contains(QRect(shown->mapTo(m_form.get(), QPoint(0, 0)), shown->size())));
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.constFirst().constFirst().toString(), problem);
 
     m_form->ReleaseButton->click();
     QCOMPARE(status->toolTip(), QString());
+    QVERIFY(!shown->isVisible());
 }
 
 void ModConfigFormTest::opensTheSimulatorsPort() {

@@ -49,6 +49,8 @@ LinkPlan planLink(const LinkOptions& options, LinkSettings& settings) {
                          .arg(plan.settingsPath);
         return plan;
     }
+    ComPortMap& map = settings.portMap();
+    plan.ports = map.resolve(scanSystemSerialPorts());
     if (options.port.startsWith(QLatin1Char('/'))) {
         plan.comNumber = 1;
         plan.resolver = SerialPortResolver({{1, options.port}});
@@ -60,8 +62,7 @@ LinkPlan planLink(const LinkOptions& options, LinkSettings& settings) {
     plan.comNumber = options.port.isEmpty() ? line.port : ComPortMap::comNumber(options.port);
     settings.setLine(line.with(&PortSettings::port, plan.comNumber));
     plan.line = settings.line();
-    ComPortMap& map = settings.portMap();
-    plan.resolver = ComPortMap::resolverOf(map.resolve(scanSystemSerialPorts()));
+    plan.resolver = ComPortMap::resolverOf(plan.ports);
     // A mapping whose device is absent is tried all the same: opening it gives the system's own reason ("No such file
     // or directory", a broken link), and the technician sees which path he mapped.
     if (!plan.resolver.table().contains(plan.comNumber) && map.assignments().contains(plan.comNumber))
@@ -78,6 +79,7 @@ bool openLink(TModThread& link, const LinkSettings& settings, const LinkPlan& pl
     if (link.OpenPort(line.port, line.baudIndex, line.dataBits, line.parity, line.stopBits))
         return true;
     // The technician needs the reason (no such device, permission, held by another program).
-    error = QStringLiteral("cannot open %1: %2").arg(plan.shownName, portOpenErrorText(link.openError()));
+    error = QStringLiteral("cannot open %1: %2")
+                .arg(plan.shownName, portOpenErrorText(link.openError(), link.devicePath(), plan.ports));
     return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ComPortMap.h"
 #include "PortSettings.h"
 #include "SerialPortResolver.h"
 
@@ -22,6 +23,8 @@ struct LinkPlan {
     PortSettings line{};
     int comNumber = 0;
     SerialPortResolver resolver{};
+    // The ports as the window numbers them now, for the reason a port would not open.
+    QList<ComPort> ports{};
     // How the port is named to the technician: "COM3 (/dev/ttyUSB0)", or the path alone.
     QString shownName{};
 };

@@ -51,14 +51,15 @@ int runPorts(const CliOptions& options, CliOutput& output) {
                           {QStringLiteral("adapter"), port.description},
                           {QStringLiteral("canOpen"), error == 0}};
         if (error != 0)
-            entry.insert(QStringLiteral("reason"), portOpenErrorText(error));
+            entry.insert(QStringLiteral("reason"), portOpenErrorText(error, port.devicePath, ports));
         list.append(entry);
         if (!options.json) {
             output.print(QStringLiteral("%1\t%2\t%3\t%4")
                              .arg(name, port.devicePath,
                                   port.description.isEmpty() ? QStringLiteral("-") : port.description,
                                   error == 0 ? QStringLiteral("can be opened")
-                                             : QStringLiteral("cannot be opened: ") + portOpenErrorText(error)));
+                                             : QStringLiteral("cannot be opened: ") +
+                                                   portOpenErrorText(error, port.devicePath, ports)));
         }
     }
     if (options.json)
