@@ -340,6 +340,15 @@ TEST(CliLog, TheTwoRecordListGivesTheWindowsReadoutText) {
         EXPECT_EQ(json.value(QStringLiteral("text")).toString(), view.lines.join(u'\n'));
         EXPECT_EQ(json.value(QStringLiteral("list")).toString(), QStringLiteral("Daily"));
         EXPECT_EQ(json.value(QStringLiteral("recordLines")).toInt(), 3);
+        // The records by the list's header, the end marker left out.
+        const auto record = [](int number, const char* time, int total) {
+            return QJsonObject{{QStringLiteral("record"), number},
+                               {QStringLiteral("Date"), QStringLiteral("2015-08-12")},
+                               {QStringLiteral("Time"), QLatin1String(time)},
+                               {QStringLiteral("Total"), total}};
+        };
+        EXPECT_EQ(json.value(QStringLiteral("records")).toArray(),
+                  (QJsonArray{record(1, "00:00", 1000), record(2, "01:00", 1037)}));
 
         const QString file = cli.path(QStringLiteral("daily.csv"));
         const CliResult toFile =
@@ -462,7 +471,7 @@ TEST(CliInstrument, IdentifyRuntimeClearTotalAndRestart) {
         QByteArray output;
     } probes[] = {
         {"read --register 165 --bytes 3", "Value: 1234 (0x0004D2)\nLast Result: Success\n"},
-        {"read --register 165 --bytes 3 --json", R"({"hex":"0004D2","result":"Last Result: Success","value":"1234"})"
+        {"read --register 165 --bytes 3 --json", R"({"hex":"0004D2","result":"Last Result: Success","value":1234})"
                                                  "\n"},
         {"write --register 25 --bytes 2 --value 1 --json",
          R"j({"result":"Last Result: Writing not possible (ErrorCode: 3)"})j"
@@ -486,14 +495,15 @@ TEST(CliInstrument, IdentifyRuntimeClearTotalAndRestart) {
                                                     {.reg = 566, .count = 3},
                                                     {.reg = 560, .count = 3}}));
     const QJsonObject values = QJsonDocument::fromJson(runtime.output).object();
-    EXPECT_EQ(values.value(QStringLiteral("flowRate")).toDouble(),
-              window.store->text(Param::FlowrateValueLabel).toDouble());
+    const auto windowText = [&](const char* label) {
+        return window.store->text(ParameterKey::fromName(QLatin1String(label))).trimmed();
+    };
+    EXPECT_TRUE(values.value(QStringLiteral("flowRate")).isDouble());
+    EXPECT_EQ(values.value(QStringLiteral("flowRate")).toDouble(), windowText("FlowrateValueLabel").toDouble());
     for (const auto& [key, label] :
          {std::pair{"flowRateUnit", "FlowrateUnitLabel"}, std::pair{"totalUnit", "TotalUnitLabel"},
           std::pair{"accumulatedTotalUnit", "AccTotalUnitLabel"}})
-        EXPECT_EQ(values.value(QLatin1String(key)).toString(),
-                  window.store->text(ParameterKey::fromName(QLatin1String(label))).trimmed())
-            << key;
+        EXPECT_EQ(values.value(QLatin1String(key)).toString(), windowText(label)) << key;
 
     cli.simulator->setFlowRate(600000);
     EXPECT_EQ(cli.run({QStringLiteral("clear-total"), QStringLiteral("--yes")}).exitCode, 0);

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -305,5 +306,104 @@ TEST_F(CliProcess, TracePrintsTheFramesOfEveryInstrumentCommand) {
         EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
         EXPECT_FALSE(QJsonDocument::fromJson(result.output.toUtf8()).object().isEmpty()) << result.output.toStdString();
         EXPECT_TRUE(result.errors.contains(c.firstFrames)) << result.errors.toStdString();
+    }
+}
+
+namespace {
+
+// What no --json value may be: a number written as text (an identifier such as the serial number, a hex dump or a
+// file's text excepted), or a text with padding around it.
+void expectTypedValues(const QJsonValue& value, const QString& key, QStringList& faults) {
+    static const QStringList texts = {QStringLiteral("serialNumber"), QStringLiteral("hex"), QStringLiteral("text"),
+                                      QStringLiteral("data")};
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto member = object.begin(); member != object.end(); ++member)
+            expectTypedValues(member.value(), member.key(), faults);
+    } else if (value.isArray()) {
+        for (const QJsonValue& element : value.toArray())
+            expectTypedValues(element, key, faults);
+    } else if (value.isString() && !texts.contains(key)) {
+        const QString text = value.toString();
+        bool isNumber = false;
+        text.trimmed().toDouble(&isNumber);
+        if (isNumber)
+            faults << QStringLiteral("%1: the number \"%2\" as text").arg(key, text);
+        if (text != text.trimmed())
+            faults << QStringLiteral("%1: \"%2\" padded").arg(key, text);
+    }
+}
+
+} // namespace
+
+// Every command's --json result is one object on one line, its numbers numbers and its texts unpadded; the runtime
+// values, a register's value and the log's records as a script takes them.
+TEST_F(CliProcess, JsonResultsAreTyped) {
+    const auto number = [](const QJsonObject& object, const char* key) {
+        return object.value(QLatin1String(key)).isDouble();
+    };
+    const struct {
+        QStringList arguments;
+        std::function<bool(const QJsonObject&)> holds;
+    } cases[] = {
+        {{QStringLiteral("identify")},
+         [](const QJsonObject& o) {
+             return o.value(QStringLiteral("serialNumber")) == QStringLiteral("0001234") &&
+                    o.value(QStringLiteral("address")) == 1 &&
+                    o.value(QStringLiteral("model")) == QStringLiteral("R412-A-LP");
+         }},
+        {{QStringLiteral("runtime")},
+         [&](const QJsonObject& o) {
+             return number(o, "flowRate") && number(o, "total") && number(o, "accumulatedTotal") &&
+                    !o.value(QStringLiteral("flowRateUnit")).toString().isEmpty() &&
+                    !o.value(QStringLiteral("totalUnit")).toString().isEmpty();
+         }},
+        {{QStringLiteral("read"), QStringLiteral("--register"), QStringLiteral("165"), QStringLiteral("--bytes"),
+          QStringLiteral("3")},
+         [](const QJsonObject& o) {
+             return o.value(QStringLiteral("value")) == 1234;
+         }},
+        {{QStringLiteral("log"), QStringLiteral("--list"), QStringLiteral("Daily")},
+         [&](const QJsonObject& o) {
+             const QJsonArray records = o.value(QStringLiteral("records")).toArray();
+             if (records.size() != 5)
+                 return false;
+             for (qsizetype i = 0; i < records.size(); ++i) {
+                 const QJsonObject record = records.at(i).toObject();
+                 if (record.value(QStringLiteral("record")) != int(i + 1) || !number(record, "Total") ||
+                     record.value(QStringLiteral("Date")).toString().isEmpty())
+                     return false;
+             }
+             return number(o, "recordLines") && number(o, "retries");
+         }},
+        {{QStringLiteral("read-config"), QStringLiteral("-")},
+         [&](const QJsonObject& o) {
+             return number(o, "itemFailures") && o.contains(QStringLiteral("text"));
+         }},
+        {{QStringLiteral("write-config"), golden(), QStringLiteral("--dry-run")},
+         [&](const QJsonObject& o) {
+             const QJsonArray requests = o.value(QStringLiteral("requests")).toArray();
+             return !requests.isEmpty() && number(requests.first().toObject(), "register") &&
+                    number(requests.first().toObject(), "count");
+         }},
+        {{QStringLiteral("scan"), QStringLiteral("--addresses"), QStringLiteral("1-2")},
+         [](const QJsonObject& o) {
+             const QJsonObject found = o.value(QStringLiteral("instruments")).toArray().first().toObject();
+             return found.value(QStringLiteral("address")) == 1 && found.value(QStringLiteral("baud")) == 38400;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const CliRun result = run(c.arguments + QStringList{QStringLiteral("--json")});
+        EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
+        EXPECT_EQ(result.output.count(u'\n'), 1) << result.output.toStdString();
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(result.output.toUtf8(), &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << result.output.toStdString();
+        ASSERT_TRUE(document.isObject()) << result.output.toStdString();
+        EXPECT_TRUE(c.holds(document.object())) << result.output.toStdString();
+        QStringList faults;
+        expectTypedValues(document.object(), QString(), faults);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QStringList>
 #include <chrono>
 
@@ -56,6 +57,9 @@ int noAnswer(CliSession& session);
 int exitCodeOf(const CliSession& session);
 // Serial number, model and firmware version of the identified instrument.
 QJsonObject identity(const CliSession& session);
+// A value as the instrument's texts show it, for --json: a number where the text is one ("  12.50" gives 12.5), else
+// the text without its padding.
+QJsonValue jsonValue(const QString& text);
 // Prints the object as JSON, or its members as "key: value" lines, in the order given.
 void printResult(CliSession& session, const CliOptions& options, const QJsonObject& result, const QStringList& order);
 // Prints the transfer report of the latest read or write, when it has one.

@@ -8,6 +8,7 @@
 #include "ModThread.h"
 
 #include <QJsonValue>
+#include <cmath>
 
 namespace CliSteps {
 
@@ -58,6 +59,18 @@ QJsonObject identity(const CliSession& session) {
             {QStringLiteral("model"), session.modelText()},
             {QStringLiteral("firmwareVersion"), session.versionText()},
             {QStringLiteral("address"), session.linkSettings.busAddress()}};
+}
+
+QJsonValue jsonValue(const QString& text) {
+    const QString trimmed = text.trimmed();
+    bool isNumber = false;
+    const qlonglong whole = trimmed.toLongLong(&isNumber);
+    if (isNumber)
+        return whole;
+    const double number = trimmed.toDouble(&isNumber);
+    if (isNumber && std::isfinite(number))
+        return number;
+    return trimmed;
 }
 
 void printResult(CliSession& session, const CliOptions& options, const QJsonObject& result, const QStringList& order) {

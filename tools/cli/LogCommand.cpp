@@ -10,6 +10,9 @@
 #include "LogReadoutTexts.h"
 #include "LogWindowOpening.h"
 
+#include <QJsonArray>
+#include <QRegularExpression>
+
 namespace {
 
 // The readout text as the log window's text view holds it, with each record line as progress.
@@ -22,13 +25,36 @@ public:
         m_lines << line;
         m_output.progress(line);
     }
-    void showHeader(const QString&) override {}
+    void showHeader(const QString& header) override { m_header = header.split(u';'); }
 
     QString text() const { return m_lines.join(u'\n'); }
+
+    // The record lines ("0000001;2015-08-12;00:00;1000") as objects named by the list's header: {"record": 1,
+    // "Date": "2015-08-12", "Time": "00:00", "Total": 1000}; a field beyond the header is "field N". The line that
+    // marks the list's end is no record.
+    QJsonArray records() const {
+        static const QRegularExpression recordLine(QStringLiteral("^(\\d{7});(.*)$"));
+        QJsonArray records;
+        for (const QString& line : m_lines) {
+            const QRegularExpressionMatch match = recordLine.match(line);
+            if (!match.hasMatch() || match.captured(2) == QLatin1String("NO RECORD FOUND"))
+                continue;
+            QJsonObject record{{QStringLiteral("record"), match.captured(1).toInt()}};
+            const QStringList fields = match.captured(2).split(u';');
+            for (qsizetype i = 0; i < fields.size(); ++i) {
+                const QString name = m_header.value(i).trimmed();
+                record.insert(name.isEmpty() ? QStringLiteral("field %1").arg(i + 1) : name,
+                              CliSteps::jsonValue(fields.at(i)));
+            }
+            records.append(record);
+        }
+        return records;
+    }
 
 private:
     CliOutput& m_output;
     QStringList m_lines;
+    QStringList m_header;
 };
 
 // The list given by name, else by number; -1 when the instrument has no such list.
@@ -84,6 +110,8 @@ int runLog(CliSession& session, const CliOptions& options) {
         result.insert(QStringLiteral("list"), names[list]);
         result.insert(QStringLiteral("recordLines"), outcome.records);
         result.insert(QStringLiteral("retries"), outcome.errors);
+        if (options.json)
+            result.insert(QStringLiteral("records"), text.records());
         if (file.isEmpty())
             result.insert(QStringLiteral("text"), text.text());
         else

@@ -7,6 +7,7 @@
 #include "ModThread.h"
 
 #include <QJsonObject>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -59,8 +60,13 @@ int runRegisterProbe(TModThread& link, const LinkPlan& plan, const CliOptions& o
         QJsonObject object{{QStringLiteral("result"), link.resultText()}};
         if (result == LinkSuccess) {
             object.insert(QStringLiteral("hex"), hexText(bytes));
+            // A number, written exactly; only an 8-byte value past the signed range, which JSON readers hold as
+            // integers no longer, stays its decimal text.
+            const std::uint64_t value = numberOf(bytes);
             if (bytes.size() <= 8)
-                object.insert(QStringLiteral("value"), QString::number(numberOf(bytes)));
+                object.insert(QStringLiteral("value"), value <= std::uint64_t{std::numeric_limits<qint64>::max()}
+                                                           ? QJsonValue(static_cast<qint64>(value))
+                                                           : QJsonValue(QString::number(value)));
         }
         output.printJson(object);
     } else {
