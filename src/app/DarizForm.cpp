@@ -21,6 +21,7 @@
 #include "StatusPanelBar.h"
 #include "WindowTransferView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -119,6 +120,12 @@ TDarizForm::TDarizForm(OperatorDialogs& dialogs, FormEnvironment environment, QW
     connect(m_parameterPages, &ParameterPages::statusTextChanged, this,
             [this](const QString& text) { setStatusPanelText(1, text); });
     // The bus monitor shows the password's frames only while the operator shows the password on the Others page.
+    Modbus1->SetBusMonitorRegisterLabels(ParameterCatalogue::labelAtRegister);
+    BusMonitorAction = new QAction(QStringLiteral("&Bus monitor"), this);
+    BusMonitorAction->setObjectName(QStringLiteral("BusMonitorAction"));
+    connect(BusMonitorAction, &QAction::triggered, Modbus1, &TModbus::ShowBusMonitor);
+    addAction(BusMonitorAction);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
     Modbus1->SetBusMonitorHiddenRegisters(
         {ParameterCatalogue::find(QStringLiteral("OthersPasswordEdit"))->registerAddress});
     connect(m_parameterPages, &ParameterPages::passwordRevealToggled, Modbus1, &TModbus::SetBusMonitorHiddenRevealed);

@@ -25,6 +25,7 @@ class ParameterStore;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QAction;
 class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
@@ -135,6 +136,8 @@ public:
     QPushButton* SaveDefaultButton = nullptr;
     QPushButton* ConnectButton = nullptr;
     QPushButton* ModbusButton = nullptr;
+    // "&Bus monitor" of the window's menu (a right click on the window), as the status bar's menu offers it.
+    QAction* BusMonitorAction = nullptr;
     QPushButton* RestartButton = nullptr;
     QPushButton* LogdataButton = nullptr;
     QPushButton* CommunicButton = nullptr;

@@ -89,7 +89,7 @@ void TBusMonitorForm::frameSeen(const LinkFrame& frame) {
     showCounters();
     // The frame as kept, without the data it may not show.
     if (!m_paused)
-        FramesMemo->appendPlainText(BusMonitorLog::lineText(m_log.frames().back()));
+        FramesMemo->appendPlainText(m_log.line(m_log.frames().back()));
 }
 
 QStringList TBusMonitorForm::shownLines() const {
@@ -133,7 +133,7 @@ void TBusMonitorForm::SaveButtonClick() {
 void TBusMonitorForm::showAllFrames() {
     QStringList lines;
     for (const LinkFrame& frame : m_log.frames())
-        lines << BusMonitorLog::lineText(frame);
+        lines << m_log.line(frame);
     FramesMemo->setPlainText(lines.join(u'\n'));
     FramesMemo->moveCursor(QTextCursor::End);
 }

@@ -14,9 +14,9 @@ class QPushButton;
 class TModThread;
 
 // The "Bus monitor" window: every frame the link sends or receives as one line (time with milliseconds, direction,
-// slave, function, result, bytes), the counters of requests, retries, time-outs and errors, and the buttons to pause
-// the view, clear it and save it to a text file. It watches the link only while it exists: created when it is
-// opened, it detaches itself when it is destroyed, and a closed monitor costs the link nothing.
+// slave, function, result, what it asks or answers, bytes), the counters of requests, retries, time-outs and errors,
+// and the buttons to pause the view, clear it and save it to a text file. It watches the link only while it exists:
+// created when it is opened, it detaches itself when it is destroyed, and a closed monitor costs the link nothing.
 class TBusMonitorForm : public QWidget, public LinkFrameObserver {
     Q_OBJECT
 
@@ -35,6 +35,9 @@ public:
     // BusMonitorLog); the program's window sets them from its password reveal.
     void setHiddenRegisters(const QList<int>& registers) { m_log.setHiddenRegisters(registers); }
     void setHiddenRevealed(bool revealed) { m_log.setHiddenRevealed(revealed); }
+
+    // The labels of the parameters at the registers, for the decoded frames.
+    void setRegisterLabels(RegisterLabels labels) { m_log.setRegisterLabels(std::move(labels)); }
 
     // The clock that names saved files (the local time unless set).
     void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }

@@ -13,35 +13,19 @@ constexpr int DirectionWidth = 3;
 constexpr int SlaveWidth = 5;
 constexpr int FunctionWidth = 3;
 constexpr int ResultWidth = 17;
+constexpr int DecodedWidth = 40;
 
 QString number(int value) {
     return value < 0 ? QStringLiteral("-") : QString::number(value);
 }
 
 QString joinColumns(const QString& time, const QString& direction, const QString& slave, const QString& function,
-                    const QString& result, const QString& bytes) {
+                    const QString& result, const QString& decoded, const QString& bytes) {
     const QString gap = QStringLiteral("  ");
     const QString line = time.leftJustified(TimeWidth) + gap + direction.leftJustified(DirectionWidth) + gap +
                          slave.rightJustified(SlaveWidth) + gap + function.rightJustified(FunctionWidth) + gap +
-                         result.leftJustified(ResultWidth) + gap + bytes;
+                         result.leftJustified(ResultWidth) + gap + decoded.leftJustified(DecodedWidth) + gap + bytes;
     return line.trimmed();
-}
-
-QString wrongReplyText(LastResultCode check) {
-    switch (check) {
-    case lrWrongAddress:
-        return QStringLiteral("wrong address");
-    case lrWrongFunction:
-        return QStringLiteral("wrong function");
-    case lrWrongVariable:
-        return QStringLiteral("wrong register");
-    case lrWrongNumberOfBytes:
-        return QStringLiteral("wrong byte count");
-    case lrWrongLength:
-        return QStringLiteral("wrong length");
-    default:
-        return QStringLiteral("wrong reply");
-    }
 }
 
 } // namespace
@@ -103,17 +87,17 @@ QString BusMonitorLog::countersText() const {
 QStringList BusMonitorLog::text() const {
     QStringList lines{headerText()};
     for (const LinkFrame& frame : m_frames)
-        lines << lineText(frame);
+        lines << line(frame);
     lines << QString() << countersText();
     return lines;
 }
 
 QString BusMonitorLog::headerText() {
     return joinColumns(QStringLiteral("Time"), QStringLiteral("Dir"), QStringLiteral("Slave"), QStringLiteral("Fn"),
-                       QStringLiteral("Result"), QStringLiteral("Bytes"));
+                       QStringLiteral("Result"), QStringLiteral("Frame"), QStringLiteral("Bytes"));
 }
 
-QString BusMonitorLog::lineText(const LinkFrame& frame) {
+QString BusMonitorLog::lineText(const LinkFrame& frame, const RegisterLabels& labels) {
     // An exception reply sets the function's top bit; the result column names the exception.
     const int function = frame.result == LinkFrameResult::Exception ? frame.function & 0x7f : frame.function;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(frame.bytes.constData());
@@ -122,29 +106,5 @@ QString BusMonitorLog::lineText(const LinkFrame& frame) {
         shownBytes += QStringLiteral(" <hidden>");
     return joinColumns(QDateTime::fromMSecsSinceEpoch(frame.time).toString(QStringLiteral("HH:mm:ss.zzz")),
                        frame.request ? QStringLiteral("TX") : QStringLiteral("RX"), number(frame.slave),
-                       number(function), resultText(frame), shownBytes);
-}
-
-QString BusMonitorLog::resultText(const LinkFrame& frame) {
-    switch (frame.result) {
-    case LinkFrameResult::Sent:
-        return QString();
-    case LinkFrameResult::Ok:
-        return QStringLiteral("ok");
-    case LinkFrameResult::Exception:
-        return QStringLiteral("exception %1").arg(frame.exceptionCode);
-    case LinkFrameResult::TimeOut:
-        return QStringLiteral("time-out");
-    case LinkFrameResult::ChecksumError:
-        return QStringLiteral("checksum error");
-    case LinkFrameResult::FramingError:
-        return QStringLiteral("framing error");
-    case LinkFrameResult::WrongReply:
-        return wrongReplyText(frame.lastResult);
-    case LinkFrameResult::Aborted:
-        return QStringLiteral("aborted");
-    case LinkFrameResult::NotSent:
-        return QStringLiteral("not sent");
-    }
-    return QString();
+                       number(function), resultText(frame), linkFrameDecodedText(frame, labels), shownBytes);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LinkFrameObserver.h"
+#include "LinkFrameText.h"
 
 #include <QList>
 #include <QString>
@@ -39,6 +40,9 @@ public:
     void setHiddenRegisters(QList<int> registers) { m_hiddenRegisters = std::move(registers); }
     void setHiddenRevealed(bool revealed) { m_hiddenRevealed = revealed; }
 
+    // The labels of the parameters at the registers, for the decoded frames (none unless set).
+    void setRegisterLabels(RegisterLabels labels) { m_labels = std::move(labels); }
+
     int capacity() const { return m_capacity; }
     const std::deque<LinkFrame>& frames() const { return m_frames; }
     const Counters& counters() const { return m_counters; }
@@ -50,11 +54,13 @@ public:
 
     // The column header of the lines.
     static QString headerText();
-    // One frame as a line: local time with milliseconds, direction, slave, function, result, bytes (and "<hidden>"
-    // where its data were left out).
-    static QString lineText(const LinkFrame& frame);
+    // One frame as a line: local time with milliseconds, direction, slave, function, result, what the frame asks or
+    // answers (linkFrameDecodedText, labelled by labels), bytes (and "<hidden>" where its data were left out).
+    static QString lineText(const LinkFrame& frame, const RegisterLabels& labels = {});
+    // The frame's line with this log's labels.
+    QString line(const LinkFrame& frame) const { return lineText(frame, m_labels); }
     // "ok", "exception 2", "time-out", "checksum error", ...; empty for a request that went out.
-    static QString resultText(const LinkFrame& frame);
+    static QString resultText(const LinkFrame& frame) { return linkFrameResultText(frame); }
 
 private:
     // frame with its bytes cut before the data when the data carry a hidden register's value.
@@ -65,4 +71,5 @@ private:
     Counters m_counters;
     QList<int> m_hiddenRegisters{};
     bool m_hiddenRevealed = false;
+    RegisterLabels m_labels{};
 };

@@ -431,6 +431,13 @@ const ParameterDef* find(const QString& name) {
     return nullptr;
 }
 
+QString labelAtRegister(int reg) {
+    for (const ParameterDef& def : parameters())
+        if (def.registerAddress == reg && !def.readLabel.isEmpty())
+            return def.readLabel;
+    return QString();
+}
+
 const ParameterDef* kFactorDecimalsOf(const QString& kFactorEdit) {
     for (const ParameterDef& def : parameters())
         if (!def.kFactorEdit.isEmpty() && def.kFactorEdit == kFactorEdit)

@@ -107,6 +107,10 @@ const QList<ParameterDef>& parameters();
 // The row of the named control, or nullptr when no parameter has that name.
 const ParameterDef* find(const QString& name);
 
+// The read label of the parameter whose value starts at holding register reg ("Total - Decimals"), for a frame's
+// decoding; empty when no parameter starts there.
+QString labelAtRegister(int reg);
+
 // The K-factor decimals group of a K-factor edit, or nullptr when the edit is no K-factor.
 const ParameterDef* kFactorDecimalsOf(const QString& kFactorEdit);
 

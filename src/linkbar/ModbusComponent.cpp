@@ -199,6 +199,7 @@ void TModbus::ShowBusMonitor() {
         m_busMonitor = new TBusMonitorForm(m_thread, m_dialogs, m_busMonitorCapacity, this);
         m_busMonitor->setHiddenRegisters(m_busMonitorHiddenRegisters);
         m_busMonitor->setHiddenRevealed(m_busMonitorHiddenRevealed);
+        m_busMonitor->setRegisterLabels(m_busMonitorLabels);
         // Closed, it is destroyed and stops watching the link.
         m_busMonitor->setAttribute(Qt::WA_DeleteOnClose);
     }

@@ -103,6 +103,8 @@ public:
     // and every one opened later.
     void SetBusMonitorHiddenRegisters(const QList<int>& registers);
     void SetBusMonitorHiddenRevealed(bool revealed);
+    // The labels of the parameters at the registers, for the decoded frames of every monitor opened from now on.
+    void SetBusMonitorRegisterLabels(RegisterLabels labels) { m_busMonitorLabels = std::move(labels); }
     // Copies the thread's status into the panels.
     void UpdateStatusBar();
     // Paints the lamp of panel into rect and makes its colour the bar's brush colour.
@@ -150,6 +152,7 @@ private:
     int m_busMonitorCapacity = BusMonitorLog::DefaultCapacity;
     QList<int> m_busMonitorHiddenRegisters{};
     bool m_busMonitorHiddenRevealed = false;
+    RegisterLabels m_busMonitorLabels{};
     QList<ModbusBarPanel> m_panels{};
     QColor m_brushColour{};
 };

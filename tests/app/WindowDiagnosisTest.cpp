@@ -1,11 +1,14 @@
 // The window when it cannot talk to the instrument: when the instrument does not answer "Connect device", the box keeps
 // its one sentence, and what was tried, what the replies suggest and what to do next show in the status panel and in
-// the box's details; a port that will not open says why in the status panel.
+// the box's details; a port that will not open says why in the status panel; the bus monitor, from the window's menu,
+// says what each frame asks and answers.
 
+#include "BusMonitorForm.h"
 #include "DarizForm.h"
 #include "ModConfigForm.h"
 #include "ModThread.h"
 #include "ModbusComponent.h"
+#include "OperatorQuestions.h"
 #include "ScriptedOperatorDialogs.h"
 #include "SimFaults.h"
 #include "StartedSimulator.h"
@@ -22,6 +25,7 @@ private slots:
     void noAnswerSaysWhatWasTriedAndWhatToDoNext_data();
     void noAnswerSaysWhatWasTriedAndWhatToDoNext();
     void aPortThatWillNotOpenSaysWhyInTheStatus();
+    void theBusMonitorOpensFromTheWindowsMenuAndSaysWhatEachFrameAsks();
 };
 
 void WindowDiagnosisTest::noAnswerSaysWhatWasTriedAndWhatToDoNext_data() {
@@ -108,6 +112,30 @@ void WindowDiagnosisTest::aPortThatWillNotOpenSaysWhyInTheStatus() {
     QCOMPARE(form->statusPanelText(1),
              QStringLiteral(" Status: COM1 (%1) would not open: No such file or directory: no serial port exists now")
                  .arg(link));
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems().join(u'\n')));
+}
+
+// The window's menu opens the bus monitor, whose lines decode the frames with the parameters' labels.
+void WindowDiagnosisTest::theBusMonitorOpensFromTheWindowsMenuAndSaysWhatEachFrameAsks() {
+    const QTemporaryDir folder;
+    ScriptedOperatorDialogs dialogs;
+    StartedSimulator simulator(simulatorConfig());
+    const std::unique_ptr<TDarizForm> form = windowOnSimulator(dialogs, folder, simulator);
+    QVERIFY(form->actions().contains(form->BusMonitorAction));
+    QCOMPARE(form->contextMenuPolicy(), Qt::ActionsContextMenu);
+    form->BusMonitorAction->trigger();
+    const TBusMonitorForm* monitor = form->Modbus1->BusMonitor();
+    QVERIFY(monitor && monitor->isVisible());
+
+    dialogs.expectMessage(
+        foundDeviceQuestion(QStringLiteral("0001234"), QStringLiteral("R412-A-LP"), QStringLiteral("03:01:05")),
+        DialogButton::No);
+    form->ConnectButton->click();
+
+    const QString lines = monitor->shownLines().join(u'\n');
+    QVERIFY2(lines.contains(QStringLiteral("read 165 count 2 (Others - Serial Number)")), qPrintable(lines));
+    QVERIFY2(lines.contains(QStringLiteral("registers from 165 (Others - Serial Number) = 0, 1234")),
+             qPrintable(lines));
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems().join(u'\n')));
 }
 

@@ -262,25 +262,28 @@ void BusMonitorFormTest::thePasswordsDataIsHiddenUnlessRevealed() {
     QVERIFY(read(PasswordRegister));
     QVERIFY(read(SerialNumberRegister));
 
-    // The bytes of a frame that carries the password end where its data would begin; the others show whole.
+    // The bytes of a frame that carries the password end where its data would begin, and its decoding shows no value;
+    // the others show whole.
     const struct {
         const char* columns;
+        const char* decoded;
         const char* bytes;
         bool hidden;
     } expected[] = {
-        {"TX 1 16", "01 10 00 A8 00 01 02 <hidden>", true},
-        {"RX 1 16 ok", "01 10 00 A8 00 01 ", false},
-        {"TX 1 3", "01 03 00 A8 00 01 ", false},
-        {"RX 1 3 ok", "01 03 02 <hidden>", true},
-        {"TX 1 3", "01 03 00 02 00 01 ", false},
-        {"RX 1 3 ok", "01 03 02 D6 87 ", false},
+        {"TX 1 16", "write 168 count 1 = <hidden>", "01 10 00 A8 00 01 02 <hidden>", true},
+        {"RX 1 16 ok", "written 168 count 1", "01 10 00 A8 00 01 ", false},
+        {"TX 1 3", "read 168 count 1", "01 03 00 A8 00 01 ", false},
+        {"RX 1 3 ok", "registers from 168 = <hidden>", "01 03 02 <hidden>", true},
+        {"TX 1 3", "read 2 count 1", "01 03 00 02 00 01 ", false},
+        {"RX 1 3 ok", "registers from 2 = 54919", "01 03 02 D6 87 ", false},
     };
     const QStringList lines = m_form->shownLines();
     QCOMPARE(lines.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         const QString line = lines.at(static_cast<qsizetype>(i));
-        const QString bytes = line.mid(50);
+        const QString bytes = line.mid(92);
         QCOMPARE(columns(line), QString::fromLatin1(expected[i].columns));
+        QCOMPARE(line.mid(50, 40).trimmed(), QString::fromLatin1(expected[i].decoded));
         QVERIFY2(expected[i].hidden ? bytes == QLatin1String(expected[i].bytes)
                                     : bytes.startsWith(QLatin1String(expected[i].bytes)) && !bytes.contains(u'<'),
                  qPrintable(line));

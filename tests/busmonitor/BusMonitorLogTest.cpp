@@ -132,15 +132,81 @@ TEST(BusMonitorLog, linesShowTimeDirectionSlaveFunctionResultAndBytes) {
                             .result = LinkFrameResult::FramingError,
                             .lastResult = lrCorruptedStructure};
 
-    EXPECT_EQ(BusMonitorLog::headerText().toStdString(), "Time          Dir  Slave   Fn  Result             Bytes");
+    EXPECT_EQ(BusMonitorLog::headerText().toStdString(),
+              "Time          Dir  Slave   Fn  Result             Frame                                     Bytes");
     EXPECT_EQ(BusMonitorLog::lineText(sent).toStdString(),
-              "14:03:05.007  TX       1    3                     01 03 00 A0 00 01 84 2A");
+              "14:03:05.007  TX       1    3                     read 160 count 1                          01 03 00 A0 "
+              "00 01 84 2A");
     EXPECT_EQ(BusMonitorLog::lineText(exception).toStdString(),
-              "14:03:05.061  RX       1    3  exception 2        01 83 02 C0 F1");
+              "14:03:05.061  RX       1    3  exception 2                                                  01 83 02 C0 "
+              "F1");
     EXPECT_EQ(BusMonitorLog::lineText(silence).toStdString(), "14:03:06.500  RX       7   16  time-out");
     EXPECT_EQ(BusMonitorLog::lineText(ascii).toStdString(),
-              "09:00:00.000  TX       1    3                     : 01 03 00 A0 00 01 5B  \\r \\n");
-    EXPECT_EQ(BusMonitorLog::lineText(garbage).toStdString(), "09:00:00.040  RX       -    -  framing error      FF");
+              "09:00:00.000  TX       1    3                     read 160 count 1                          : 01 03 00 "
+              "A0 00 01 5B  \\r \\n");
+    EXPECT_EQ(BusMonitorLog::lineText(garbage).toStdString(),
+              "09:00:00.040  RX       -    -  framing error                                                FF");
+}
+
+// What each frame asks or answers, beside its bytes: the register and count of a request, the values of a write and
+// of a read's reply (of the transaction's first register), the parameter's label where the register has one, and
+// nothing of a frame the link's checks refused or whose data are hidden.
+TEST(BusMonitorLog, framesAreDecodedWithTheParametersLabels) {
+    const auto frame = [](bool request, LinkFrameResult result, const QByteArray& bytes,
+                          std::uint8_t protocol = ModbusProtocolRtu) {
+        return LinkFrame{
+            .request = request,
+            .protocol = protocol,
+            .slave = 1,
+            .function = protocol == ModbusProtocolRtu && bytes.size() > 1 ? static_cast<std::uint8_t>(bytes.at(1)) : 3,
+            .bytes = bytes,
+            .result = result,
+            .firstRegister = 34,
+            .registerCount = 2};
+    };
+    const RegisterLabels labels = [](int reg) {
+        return reg == 34 ? QStringLiteral("K-factor") : QString();
+    };
+    const struct {
+        const char* name;
+        LinkFrame frame;
+        const char* decoded;
+    } cases[] = {
+        {"read request", frame(true, LinkFrameResult::Sent, QByteArray::fromHex("010300220002ffff")),
+         "read 34 count 2 (K-factor)"},
+        {"read reply", frame(false, LinkFrameResult::Ok, QByteArray::fromHex("010304000f4240ffff")),
+         "registers from 34 (K-factor) = 15, 16960"},
+        {"write request", frame(true, LinkFrameResult::Sent, QByteArray::fromHex("0110002200020400114241ffff")),
+         "write 34 count 2 (K-factor) = 17, 16961"},
+        {"write reply", frame(false, LinkFrameResult::Ok, QByteArray::fromHex("011000220002ffff")),
+         "written 34 count 2 (K-factor)"},
+        {"unlabelled register", frame(true, LinkFrameResult::Sent, QByteArray::fromHex("010300a50002ffff")),
+         "read 165 count 2"},
+        {"ASCII read request",
+         frame(true, LinkFrameResult::Sent, QByteArrayLiteral(":010300220002D8\r\n"), ModbusProtocolAscii),
+         "read 34 count 2 (K-factor)"},
+        {"exception reply", frame(false, LinkFrameResult::Exception, QByteArray::fromHex("018302ffff")), ""},
+        {"checksum error", frame(false, LinkFrameResult::ChecksumError, QByteArray::fromHex("010304000f4240ffff")), ""},
+        {"time-out", frame(false, LinkFrameResult::TimeOut, QByteArray()), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(linkFrameDecodedText(c.frame, labels).toStdString(), c.decoded);
+        BusMonitorLog log;
+        log.setRegisterLabels(labels);
+        log.add(c.frame);
+        if (*c.decoded != '\0') {
+            EXPECT_TRUE(log.line(log.frames().back()).contains(QLatin1String(c.decoded)));
+        }
+    }
+
+    // A hidden register's value stays out of the decoding too.
+    BusMonitorLog log;
+    log.setHiddenRegisters({35});
+    log.add(cases[1].frame);
+    log.add(cases[2].frame);
+    EXPECT_EQ(linkFrameDecodedText(log.frames().at(0)).toStdString(), "registers from 34 = <hidden>");
+    EXPECT_EQ(linkFrameDecodedText(log.frames().at(1)).toStdString(), "write 34 count 2 = <hidden>");
 }
 
 // Register 168 is hidden: a frame of a transaction that includes it keeps no data, whatever else it reads or writes.

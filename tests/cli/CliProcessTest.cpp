@@ -289,23 +289,28 @@ TEST_F(CliProcess, PortsListsTheMappedSimulatorPortAndWhetherEachOpens) {
 // --trace on the commands that run the window's operations: each frame on standard error as it passes, the --json
 // result still one object on standard output.
 TEST_F(CliProcess, TracePrintsTheFramesOfEveryInstrumentCommand) {
-    // The identification's first request, the serial number of address 1, and its reply; runtime's first, the total's
-    // unit and decimals.
-    const QString identification = QStringLiteral("S= 01 03 00 A5 00 02 D4 28\nR= 01 03 04 00 00 04 D2");
+    // The identification's first request, the serial number of address 1, and its reply, each with what it asks or
+    // answers; runtime's first, the total's unit and decimals.
+    const QStringList identification{
+        QStringLiteral("S= 01 03 00 A5 00 02 D4 28  [read 165 count 2 (Others - Serial Number)]\n"
+                       "R= 01 03 04 00 00 04 D2 "),
+        QStringLiteral("  [registers from 165 (Others - Serial Number) = 0, 1234]\n")};
     const struct {
         QStringList arguments;
-        QString firstFrames;
+        QStringList frames;
     } cases[] = {
         {{QStringLiteral("identify")}, identification},
         {{QStringLiteral("read-config"), QStringLiteral("-")}, identification},
-        {{QStringLiteral("runtime")}, QStringLiteral("S= 01 03 00 20 00 02 C5 C1\nR= 01 03 04 00 01 00 00")},
+        {{QStringLiteral("runtime")},
+         {QStringLiteral("S= 01 03 00 20 00 02 C5 C1  [read 32 count 2"), QStringLiteral("\nR= 01 03 04 00 01 00 00 ")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
         const CliRun result = run(c.arguments + QStringList{QStringLiteral("--trace"), QStringLiteral("--json")});
         EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
         EXPECT_FALSE(QJsonDocument::fromJson(result.output.toUtf8()).object().isEmpty()) << result.output.toStdString();
-        EXPECT_TRUE(result.errors.contains(c.firstFrames)) << result.errors.toStdString();
+        for (const QString& frame : c.frames)
+            EXPECT_TRUE(result.errors.contains(frame)) << frame.toStdString() << "\n" << result.errors.toStdString();
     }
 }
 
