@@ -1,7 +1,7 @@
 #include "ModThread.h"
 
 #include "OperatorDialogs.h"
-#include "PosixSerialLine.h"
+#include "PortLine.h"
 #include "ReplyLength.h"
 #include "TraceMemo.h"
 
@@ -16,7 +16,7 @@
 TModThread::TModThread(OperatorDialogs& dialogs, SerialPortResolver resolver, std::unique_ptr<SerialLine> line,
                        bool autoOpen)
     : m_dialogs(dialogs), m_resolver(std::move(resolver)),
-      m_line(line ? std::move(line) : std::make_unique<PosixSerialLine>()) {
+      m_line(line ? std::move(line) : std::make_unique<PortLine>()) {
     ComputeTimings(m_baudIndex, m_dataBits, m_parity, m_stopBits);
     ApplyTimeouts();
     UpdateStatusTexts();
@@ -198,8 +198,8 @@ void TModThread::drainAndStartReceiving(std::unique_lock<std::mutex>& lock) {
     if (stillSending())
         return;
     // The write returned after the last bit left the transmitter; the delay lets the line turn around. The fast
-    // mode needs none where the link drops no RTS itself.
-    const bool fixedDrain = !FastReplies || (ManualRts && m_line->hasModemLines());
+    // mode needs none where the link drops no RTS itself, and a network stream has no line to turn around.
+    const bool fixedDrain = !m_line->endsFramesByLength() && (!FastReplies || (ManualRts && m_line->hasModemLines()));
     const auto until = std::chrono::steady_clock::now() +
                        (fixedDrain ? std::chrono::milliseconds(TxDrainDelay + 10) + std::chrono::microseconds(500)
                                    : std::chrono::microseconds(0));
@@ -220,11 +220,12 @@ void TModThread::receive(std::unique_lock<std::mutex>& lock) {
     lock.unlock();
     int received = 0;
     const std::uint8_t protocol = m_replyProtocol;
-    const int error = FastReplies ? m_line->readUntil(m_receiveBuffer, capacity, received,
-                                                      [protocol](const std::uint8_t* data, int length) {
-                                                          return ReplyCompleteByLength(protocol, data, length);
-                                                      })
-                                  : m_line->read(m_receiveBuffer, capacity, received);
+    const int error = FastReplies || m_line->endsFramesByLength()
+                          ? m_line->readUntil(m_receiveBuffer, capacity, received,
+                                              [protocol](const std::uint8_t* data, int length) {
+                                                  return ReplyCompleteByLength(protocol, data, length);
+                                              })
+                          : m_line->read(m_receiveBuffer, capacity, received);
     lock.lock();
     m_readActive = false;
     // Cancels are only issued under the lock while a read is active: one that came after the read had ended on its
@@ -377,7 +378,7 @@ bool TModThread::dispatchUntil(const std::function<bool()>& done, int timeoutMs)
 
 void TModThread::showSystemError(const char* caption, int error) {
     runOnUi([this, caption, error] {
-        m_dialogs.showMessage({.text = QString::fromLocal8Bit(std::strerror(error)),
+        m_dialogs.showMessage({.text = QString::fromLocal8Bit(m_line->errorText(error)),
                                .caption = QString::fromLatin1(caption),
                                .icon = DialogIcon::Information,
                                .buttons = DialogButton::Ok});

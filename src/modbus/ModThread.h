@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 class OperatorDialogs;
@@ -41,9 +42,9 @@ class TraceMemo;
 // the link raises RTS before each write and drops it after the drain delay.
 class TModThread : public RegisterBus {
 public:
-    // line: the port implementation (a PosixSerialLine when none is given). dialogs receives the error boxes of
-    // the port calls. resolver maps COM numbers to devices (the ports library numbers them); a COM number it does not
-    // map opens nothing. With autoOpen the first COM port that opens is used.
+    // line: the port implementation (a PortLine, serial or network by the path, when none is given). dialogs receives
+    // the error boxes of the port calls. resolver maps COM numbers to devices (the ports library numbers them); a COM
+    // number it does not map opens nothing. With autoOpen the first COM port that opens is used.
     explicit TModThread(OperatorDialogs& dialogs, SerialPortResolver resolver = {},
                         std::unique_ptr<SerialLine> line = {}, bool autoOpen = false);
     // Closes the port and ends the worker.
@@ -117,6 +118,8 @@ public:
     // Why the last OpenPort could not open its device, as an errno value (ENODEV: the COM number maps to no device);
     // 0 after a successful open. OpenPort itself stays silent; the command-line probe tells the technician.
     int openError() const { return m_openError; }
+    // The operator's text for openError(): the system's reason, with the address of a network port.
+    QString openErrorText() const { return QString::fromLocal8Bit(m_line->errorText(m_openError)); }
     bool isPortOpen() const { return m_portOpen.load(); }
     int baudIndex() const { return m_baudIndex; }
     int dataBitsCode() const { return m_dataBits; }
@@ -194,6 +197,9 @@ private:
     int endAborted(const QString& traceText);
     // The errors of a line that is gone: hang-up or I/O error, device removed.
     static bool lineGone(int error);
+    // Opens the line of a device path; one that opens slowly (a network connection) opens on a thread of its own
+    // while the UI thread dispatches events.
+    int openLine(const std::string& devicePath);
     // Closes the port of a lost line, keeping its number for the next transaction.
     void closeLostLine();
     // Before a transaction: closes a line lost since the last one and opens the port of a lost line again; false,

@@ -56,9 +56,12 @@ bool TModThread::OpenPort(int port, int baudIndex, int dataBits, int parity, int
     m_parity = parity;
     m_stopBits = stopBits;
     const QString path = m_resolver.devicePath(port);
-    m_openError = path.isEmpty() ? ENODEV : m_line->open(path.toStdString());
-    if (m_openError != 0)
+    m_openError = path.isEmpty() ? ENODEV : openLine(path.toStdString());
+    if (m_openError != 0) {
+        // A connection refused or not made may well be made next time: the next transaction tries again.
+        m_reopenWanted = !path.isEmpty() && m_line->opensSlowly(path.toStdString());
         return false;
+    }
     m_savedTimeouts = m_line->timeouts();
     ManualRts = m_line->enableDriverRts() != 0;
     {
@@ -99,8 +102,26 @@ void TModThread::ClosePort() {
     m_wake.notify_all();
 }
 
+int TModThread::openLine(const std::string& devicePath) {
+    if (!m_line->opensSlowly(devicePath))
+        return m_line->open(devicePath);
+    // A connection may take seconds to be made or refused; the window goes on meanwhile.
+    std::atomic<bool> opened{false};
+    int error = 0;
+    std::thread opener([&] {
+        error = m_line->open(devicePath);
+        opened = true;
+        wakeUi();
+    });
+    dispatchUntil([&opened] { return opened.load(); });
+    opener.join();
+    return error;
+}
+
 bool TModThread::lineGone(int error) {
-    return error == EIO || error == ENXIO || error == ENODEV;
+    // A serial line unplugged, or a connection the peer ended or that lost step with its replies.
+    return error == EIO || error == ENXIO || error == ENODEV || error == ECONNRESET || error == EPIPE ||
+           error == ENOTCONN || error == ECONNABORTED || error == EPROTO;
 }
 
 void TModThread::closeLostLine() {
@@ -111,7 +132,9 @@ void TModThread::closeLostLine() {
 }
 
 bool TModThread::reopenLostLine() {
-    // A hang-up heard while the link listened between transactions.
+    // A hang-up heard while the link listened between transactions, or a connection the peer closed meanwhile.
+    if (m_portOpen && !m_lineLost && m_line->closedByPeer())
+        m_lineLost = true;
     if (m_lineLost && m_portOpen)
         closeLostLine();
     if (!m_reopenWanted || m_portOpen)

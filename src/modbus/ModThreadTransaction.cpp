@@ -64,7 +64,8 @@ int TModThread::transaction(bool write, const std::uint8_t* writeData, std::uint
     }
     m_attemptCounter = 0;
     // Protocol and variant are fixed for the whole transaction, even if the dialog changes them meanwhile.
-    const std::uint8_t protocol = Protocol;
+    // A Modbus TCP line carries what an RTU frame holds; it has no framing to choose.
+    const std::uint8_t protocol = m_line->takesRtuFramesOnly() ? ModbusProtocolRtu : Protocol;
     const bool tn700 = TN700Mode;
     std::uint8_t frame[ModbusFrameBufferSize] = {};
     const int frameLength = write && !writeData ? 0

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -83,4 +84,19 @@ public:
     // came later. Safe to call while another thread reads. A line that cannot tell gives the clock's epoch, a time
     // long past.
     virtual std::chrono::steady_clock::time_point lastTraffic() const { return {}; }
+
+    // Lines that carry the frames over a network stream instead of a wire. The defaults are a serial line's.
+    // Whether opening devicePath may take long (a connection being made): the link then opens on another thread and
+    // keeps the window's events running meanwhile.
+    virtual bool opensSlowly(const std::string& /*devicePath*/) const { return false; }
+    // A stream has no line silence: every reply ends by the length its header announces, and no request waits for
+    // the line to turn around.
+    virtual bool endsFramesByLength() const { return false; }
+    // The line takes RTU frames only (it sends their contents in a framing of its own, as Modbus TCP does).
+    virtual bool takesRtuFramesOnly() const { return false; }
+    // The other end has closed the connection while nothing was being read; the link opens the line again.
+    virtual bool closedByPeer() const { return false; }
+    // The operator's text for an error this line returned: the system's text, and what the line knows besides (the
+    // address it connects to, a name that did not resolve).
+    virtual std::string errorText(int error) const { return std::strerror(error); }
 };

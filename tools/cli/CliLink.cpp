@@ -5,6 +5,7 @@
 #include "LinkBinding.h"
 #include "LinkSettings.h"
 #include "ModThread.h"
+#include "NetworkAddress.h"
 #include "PortOpenError.h"
 #include "ProgramFileLocation.h"
 #include "SerialPortDiscovery.h"
@@ -51,7 +52,7 @@ LinkPlan planLink(const LinkOptions& options, LinkSettings& settings) {
     }
     ComPortMap& map = settings.portMap();
     plan.ports = map.resolve(scanSystemSerialPorts());
-    if (options.port.startsWith(QLatin1Char('/'))) {
+    if (options.port.startsWith(QLatin1Char('/')) || NetworkAddress::isNetworkName(options.port)) {
         plan.comNumber = 1;
         plan.resolver = SerialPortResolver({{1, options.port}});
         plan.shownName = options.port;
@@ -78,8 +79,11 @@ bool openLink(TModThread& link, const LinkSettings& settings, const LinkPlan& pl
     LinkBinding::configure(link, line);
     if (link.OpenPort(line.port, line.baudIndex, line.dataBits, line.parity, line.stopBits))
         return true;
-    // The technician needs the reason (no such device, permission, held by another program).
-    error = QStringLiteral("cannot open %1: %2")
-                .arg(plan.shownName, portOpenErrorText(link.openError(), link.devicePath(), plan.ports));
+    // The technician needs the reason (no such device, permission, held by another program; for a network address
+    // the system's reason for the connection, or the name that did not resolve, with the address).
+    error = NetworkAddress::isNetworkName(link.devicePath())
+                ? QStringLiteral("cannot connect to %1").arg(link.openErrorText())
+                : QStringLiteral("cannot open %1: %2")
+                      .arg(plan.shownName, portOpenErrorText(link.openError(), link.devicePath(), plan.ports));
     return false;
 }

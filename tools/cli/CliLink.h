@@ -30,8 +30,9 @@ struct LinkPlan {
 };
 
 // Reads the settings file (the window's unless options name one) into settings, with the options over it, and chooses
-// the port: a device path becomes COM1 of a table of its own; a COM name is numbered as the window numbers it, [Ports]
-// mappings included. settings then name the port's COM number and the bus address of the options.
+// the port: a device path or a network address becomes COM1 of a table of its own; a COM name is numbered as the
+// window numbers it, [Ports] mappings included. settings then name the port's COM number and the bus address of the
+// options.
 LinkPlan planLink(const LinkOptions& options, LinkSettings& settings);
 
 // Configures the link from settings and opens the plan's port; false with the system's reason in error.

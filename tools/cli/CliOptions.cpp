@@ -1,6 +1,7 @@
 #include "CliOptions.h"
 
 #include "CliExitCodes.h"
+#include "NetworkAddress.h"
 #include "PortSettings.h"
 
 #include <QCommandLineParser>
@@ -85,9 +86,10 @@ struct OptionSpec {
 };
 
 const OptionSpec optionSpecs[] = {
-    {"port", "COMn|PATH",
-     "The serial port: a COM number, or a device path, from the current folder unless it starts "
-     "with / (default: the settings file's)."},
+    {"port", "COMn|PATH|ADDRESS",
+     "The port: a COM number, a device path (from the current folder unless it starts with /), "
+     "tcp://HOST[:PORT] (Modbus TCP, port 502 unless given) or socket://HOST:PORT (the frames over TCP, as serial "
+     "device servers pass them) (default: the settings file's)."},
     {"register", "R", "read, write: the first holding register, 0..65535."},
     {"bytes", "N", "read, write: how many bytes, 1..254 to read, 1..8 to write."},
     {"value", "V", "write: the value to write (decimal or 0x hexadecimal)."},
@@ -383,9 +385,14 @@ CliCommandLine parseArguments(const QStringList& arguments) {
                                                 QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch com = comName.match(link.port);
         const int number = com.hasMatch() ? com.captured(1).toInt() : 0;
-        if (link.port.isEmpty() || (com.hasMatch() && (number < 1 || number > 255)))
-            return refuse(parser, QStringLiteral("--port must be COM1..COM255 or a device path"));
-        if (!com.hasMatch())
+        const bool network = NetworkAddress::isNetworkName(link.port);
+        if (link.port.isEmpty() || (com.hasMatch() && (number < 1 || number > 255)) ||
+            (network && !NetworkAddress::parse(link.port)))
+            return refuse(parser, QStringLiteral("--port must be COM1..COM255, a device path, tcp://HOST[:PORT] or "
+                                                 "socket://HOST:PORT"));
+        if (network)
+            link.port = NetworkAddress::parse(link.port)->text();
+        else if (!com.hasMatch())
             link.port = QFileInfo(link.port).absoluteFilePath();
     }
     if (registers) {

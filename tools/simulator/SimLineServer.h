@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NetworkAddress.h"
 #include "SimSlave.h"
 
 #include <QString>
@@ -19,30 +20,45 @@ struct ServerOptions {
     // delay, byte by byte.
     bool pace{false};
     bool anySpeed{false}; // on a pseudo-terminal, answer (and pace at) whatever speed the master has set
+    // Serve on this TCP address instead of a line (port 0: one the system chooses): Modbus TCP, or the frames as
+    // they are over the stream.
+    std::optional<NetworkAddress> network{};
+};
+
+/// Where the instrument meets its masters: a line, or a TCP port.
+class Server {
+public:
+    virtual ~Server() = default;
+    /// Opens the line or the listening socket; false with `error` (including the system's error text) when it cannot.
+    virtual bool open(QString& error) = 0;
+    /// What a master opens: the pseudo-terminal's slave side, the device, or the network address.
+    virtual QString portPath() const = 0;
+    /// Serves until requestStop(); returns false with `error` when the line fails.
+    virtual bool run(QString& error) = 0;
+    /// Makes run() return. Async-signal-safe.
+    virtual void requestStop() = 0;
+    /// Closes the line (and removes the symlink) or the sockets.
+    virtual void close() = 0;
 };
 
 /// Serves a Slave on a pseudo-terminal (or a serial device) with poll(): RTU frames end after 3.5 character
 /// times of silence (at least 2 ms), ASCII frames at CR LF. On a pseudo-terminal, which carries no line signal,
 /// a frame sent at another speed than the instrument's is not heard, as on a real line. Times are nanoseconds of
 /// the monotonic clock, so that pacing at high speeds does not drift.
-class LineServer {
+class LineServer : public Server {
 public:
     /// `mutex` guards the slave and its instrument; it is held while a frame is handled.
     LineServer(Slave& slave, Instrument& instrument, std::mutex& mutex, ServerOptions options);
-    ~LineServer();
+    ~LineServer() override;
     LineServer(const LineServer&) = delete;
     LineServer& operator=(const LineServer&) = delete;
 
-    /// Opens the line; false with `error` (including the system's error text) when it cannot.
-    bool open(QString& error);
-    /// The path a master opens: the pseudo-terminal's slave side or the device.
-    QString portPath() const { return m_portPath; }
-    /// Serves until requestStop(); returns false with `error` when the line fails.
-    bool run(QString& error);
-    /// Makes run() return. Async-signal-safe.
-    void requestStop();
-    /// Closes the line and removes the symlink. Called by the destructor.
-    void close();
+    bool open(QString& error) override;
+    QString portPath() const override { return m_portPath; }
+    bool run(QString& error) override;
+    void requestStop() override;
+    /// Called by the destructor too.
+    void close() override;
 
 private:
     struct Pending {

@@ -42,10 +42,13 @@ public:
     const LineSettings& line() const { return m_line; }
     bool restarting() const;
 
-private:
+    /// The address and PDU of a frame in the current framing, or nullopt when its form or checksum is wrong.
     std::optional<std::vector<std::uint8_t>> unframe(const std::uint8_t* frame, int length) const;
-    std::vector<std::uint8_t> frameReply(std::vector<std::uint8_t> adu, bool corruptChecksum) const;
+    /// An address and PDU framed in the current framing, with a wrong checksum on request. A transport that carries
+    /// no checksum (Modbus TCP) frames what it receives with this and unframes what the instrument sends.
+    std::vector<std::uint8_t> frameReply(std::vector<std::uint8_t> adu, bool corruptChecksum = false) const;
 
+private:
     Instrument& m_instrument;
     FaultPlan& m_faults;
     Journal& m_journal;

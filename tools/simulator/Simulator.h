@@ -23,7 +23,7 @@ struct SimulatorConfig {
     QString journalPath; // empty: no journal file
 };
 
-/// A simulated instrument on its own pseudo-terminal (or serial device). Tests start() it on a background
+/// A simulated instrument on its own pseudo-terminal (or serial device, or TCP port). Tests start() it on a background
 /// thread and talk to portPath(); the standalone program open()s it and run()s it on the main thread.
 class Simulator {
 public:
@@ -62,7 +62,7 @@ private:
     FaultPlan m_faults;
     Journal m_journal;
     Slave m_slave;
-    LineServer m_server;
+    std::unique_ptr<Server> m_server;
     QString m_journalPath;
     std::thread m_thread;
 };

@@ -6,6 +6,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <csignal>
 #include <cstdio>
 
@@ -24,8 +25,14 @@ void onStopSignal(int) {
 const char Description[] = R"(
 Simulates an R410/R412 flow-rate instrument: a Modbus slave (functions 3 and 16, RTU or ASCII) with the
 instrument's whole register map, runtime values, data logs and injectable faults. It serves on a new pseudo-terminal
-(or on --device) and prints the path a master opens as the first line on standard output once it is ready. SIGINT,
+(or on --device, or on a TCP port with --tcp or --socket) and prints the path a master opens (for TCP the address,
+tcp://127.0.0.1:PORT or socket://127.0.0.1:PORT) as the first line on standard output once it is ready. SIGINT,
 SIGTERM or SIGHUP (its terminal closed) stop it; the --link symlink is removed and the pseudo-terminal closed.
+
+Over TCP: --tcp speaks Modbus TCP (MBAP header, the reply echoes the transaction id, no checksum; a reply the
+bad-checksum fault spoilt is not sent). --socket carries the RTU or ASCII frames unchanged; an RTU request ends by the
+length its function gives instead of by silence. Any number of masters may connect; hang-up closes the connection of
+the master that asked. Line speeds, --pace and --link do not apply.
 
 Behaviour:
   Function 3 and 16 only; any other function gets exception 1, registers the model lacks exception 2, values the
@@ -67,6 +74,19 @@ Journal FILE: one line per received frame, flushed at once:
   <ISO time> <answered|unanswered|other-address|bad-frame|ignored> addr=A fn=F reg=R count=N data=<written
   registers, hex, comma-separated, or -> reply=<registers read or -> exception=E fault=<kind or -> [silence=Sus]
   [note="..."]; silence: microseconds from the last byte of the instrument's previous reply to the frame.)";
+
+// "[HOST:]PORT" of --tcp and --socket; the host is the loopback address unless given, the port 0 one the system
+// chooses.
+std::optional<NetworkAddress> parseListenAddress(const QString& text, NetworkAddress::Transport transport) {
+    static const QRegularExpression form(QStringLiteral("^(?:(\\[[0-9A-Fa-f:.]+\\]|[A-Za-z0-9._-]+):)?([0-9]{1,5})$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch() || match.captured(2).toInt() > 65535)
+        return std::nullopt;
+    QString host = match.captured(1).isEmpty() ? QStringLiteral("127.0.0.1") : match.captured(1);
+    if (host.startsWith(QLatin1Char('[')))
+        host = host.mid(1, host.size() - 2);
+    return NetworkAddress{.transport = transport, .host = host, .port = match.captured(2).toInt()};
+}
 
 bool parseUnsigned(const QString& text, qint64 maximum, qint64& value) {
     bool ok = false;
@@ -141,8 +161,16 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption anySpeed(QStringLiteral("any-speed"),
                                       QStringLiteral("On a pty, answer (and pace at) whatever speed the master has "
                                                      "set."));
-    parser.addOptions({link, device, model, serial, firmware, address, protocol, baud, parity, databits, logLists,
-                       fault, journal, pace, flowRate, flowProfile, restartMs, anySpeed});
+    const QCommandLineOption tcp(QStringLiteral("tcp"),
+                                 QStringLiteral("Serve Modbus TCP on [HOST:]PORT instead of a pty (host 127.0.0.1 "
+                                                "unless given; port 0: any free one)."),
+                                 QStringLiteral("HOST:PORT"));
+    const QCommandLineOption socket(QStringLiteral("socket"),
+                                    QStringLiteral("Serve the RTU or ASCII frames over TCP on [HOST:]PORT instead of a "
+                                                   "pty, as a serial device server passes them."),
+                                    QStringLiteral("HOST:PORT"));
+    parser.addOptions({link, device, tcp, socket, model, serial, firmware, address, protocol, baud, parity, databits,
+                       logLists, fault, journal, pace, flowRate, flowProfile, restartMs, anySpeed});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
         return fail(QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first()));
@@ -210,6 +238,18 @@ int main(int argc, char* argv[]) {
                                        .linkPath = parser.value(link),
                                        .pace = parser.isSet(pace),
                                        .anySpeed = parser.isSet(anySpeed)};
+    if (static_cast<int>(parser.isSet(device)) + static_cast<int>(parser.isSet(tcp)) +
+            static_cast<int>(parser.isSet(socket)) >
+        1)
+        return fail(QStringLiteral("give one of --device, --tcp and --socket"));
+    for (const auto& [option, transport] : {std::pair{&tcp, NetworkAddress::Transport::ModbusTcp},
+                                            std::pair{&socket, NetworkAddress::Transport::SerialOverTcp}}) {
+        if (!parser.isSet(*option))
+            continue;
+        config.server.network = parseListenAddress(parser.value(*option), transport);
+        if (!config.server.network)
+            return fail(QStringLiteral("bad address \"%1\"; expected [HOST:]PORT").arg(parser.value(*option)));
+    }
 
     struct sigaction action {};
     action.sa_handler = onStopSignal;
