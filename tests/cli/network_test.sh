@@ -73,6 +73,9 @@ for address in "$tcp" "$socket" "$ascii"; do
     expect "$address: scan" 0 "${protocol[1]^^} 9600 address 1: 0654321 R412-A-LP 03:01:05" -- \
         scan --port "$address" "${protocol[@]}" --addresses 1-3
 done
+expect "a scan over Modbus TCP tries neither speeds nor framings" 0 \
+    "scanning addresses 1-2 over $tcp, RTU: 2 probes, one try of 58 ms each, about 1 s" -- \
+    scan --port "$tcp" --addresses 1-2 --bauds 9600,19200 --protocols rtu,ascii
 expect "Modbus TCP carries RTU contents whatever the framing set" 0 "Value: 654321 (0x09FBF1)" -- \
     read --port "$tcp" --protocol ascii --register 165 --bytes 3
 

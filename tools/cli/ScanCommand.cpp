@@ -9,6 +9,7 @@
 #include "DarizState.h"
 #include "LinkSettings.h"
 #include "ModThread.h"
+#include "NetworkAddress.h"
 #include "PortSettings.h"
 
 #include <QJsonArray>
@@ -40,12 +41,22 @@ int runScan(CliSession& session, const CliOptions& options) {
                      // are short, unless the command line asks for others.
                      .tries = options.link.tries.value_or(1),
                      .timeOutMs = options.link.timeoutMs.value_or(0)};
+    // Over the network the line speed is the device server's or the gateway's, not this tool's: one pass does, and
+    // Modbus TCP has no framing to try.
+    const std::optional<NetworkAddress> network = NetworkAddress::parse(session.link.devicePath());
+    if (network) {
+        plan.baudIndexes = {plan.baudIndexes.first()};
+        if (network->transport == NetworkAddress::Transport::ModbusTcp)
+            plan.rtu = {true};
+    }
     QStringList speeds;
     for (const int speed : plan.baudIndexes)
         speeds << PortSettings::speedTexts().value(speed);
     QStringList framings;
     for (const bool rtu : plan.rtu)
         framings << framingText(rtu);
+    const QString where = network ? QStringLiteral("over %1").arg(network->text())
+                                  : QStringLiteral("at %1 baud").arg(speeds.join(QStringLiteral(", ")));
     BusScan scan(session.link, plan);
     int shortest = scan.timeOutMs(scan.step(0));
     int longest = shortest;
@@ -54,10 +65,10 @@ int runScan(CliSession& session, const CliOptions& options) {
         longest = std::max(longest, scan.timeOutMs(scan.step(index)));
     }
     session.output.message(
-        QStringLiteral("scanning addresses %1-%2 at %3 baud, %4: %5 probes, %6 %7 ms each, about %8")
+        QStringLiteral("scanning addresses %1-%2 %3, %4: %5 probes, %6 %7 ms each, about %8")
             .arg(plan.firstAddress)
             .arg(plan.lastAddress)
-            .arg(speeds.join(QStringLiteral(", ")), framings.join(QStringLiteral(", ")))
+            .arg(where, framings.join(QStringLiteral(", ")))
             .arg(scan.stepCount())
             .arg(plan.tries == 1 ? QStringLiteral("one try of") : QStringLiteral("%1 tries of").arg(plan.tries))
             .arg(shortest == longest ? QString::number(shortest) : QStringLiteral("%1..%2").arg(shortest).arg(longest))
