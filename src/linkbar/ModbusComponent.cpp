@@ -4,6 +4,7 @@
 #include "ImageList.h"
 #include "ModConfigForm.h"
 #include "ModThread.h"
+#include "NetworkAddress.h"
 #include "PlainTextTraceMemo.h"
 
 #include <QContextMenuEvent>
@@ -202,10 +203,25 @@ void TModbus::ShowBusMonitor() {
         m_busMonitor->setRegisterLabels(m_busMonitorLabels);
         // Closed, it is destroyed and stops watching the link.
         m_busMonitor->setAttribute(Qt::WA_DeleteOnClose);
+        m_busMonitorCaption = m_busMonitor->windowTitle();
+        showBusMonitorAddress();
     }
     m_busMonitor->show();
     m_busMonitor->raise();
     m_busMonitor->activateWindow();
+}
+
+QString TModbus::networkAddressInUse() const {
+    const QString device = m_thread ? m_thread->devicePath() : QString();
+    return NetworkAddress::isNetworkName(device) ? device : QString();
+}
+
+void TModbus::showBusMonitorAddress() {
+    if (!m_busMonitor)
+        return;
+    const QString address = networkAddressInUse();
+    m_busMonitor->setWindowTitle(address.isEmpty() ? m_busMonitorCaption
+                                                   : QStringLiteral("%1 - %2").arg(m_busMonitorCaption, address));
 }
 
 TBusMonitorForm* TModbus::BusMonitor() const {
@@ -241,7 +257,9 @@ void TModbus::UpdateStatusBar() {
     if (m_thread) {
         m_panels[0].text = QString::number(m_thread->linkState());
         m_panels[1].text = m_thread->attemptText();
-        m_panels[2].text = m_thread->stateText();
+        const QString address = networkAddressInUse();
+        m_panels[2].text =
+            address.isEmpty() ? m_thread->stateText() : QStringLiteral("%1 - %2").arg(m_thread->stateText(), address);
         m_panels[3].text = m_thread->resultText();
     } else {
         m_panels[0].text = QStringLiteral("0");
@@ -249,6 +267,7 @@ void TModbus::UpdateStatusBar() {
         m_panels[2].text = QStringLiteral("ModMaster Not Avaliable");
         m_panels[3].text = QStringLiteral("Last Result: None");
     }
+    showBusMonitorAddress();
     update();
 }
 

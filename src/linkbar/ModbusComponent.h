@@ -130,6 +130,10 @@ private:
     void AfterConstruction();
     void createForm();
     void bindThread();
+    // The network address of the link's port (tcp://… or socket://…), which the state panel and the bus monitor's
+    // title name; empty for a serial port.
+    QString networkAddressInUse() const;
+    void showBusMonitorAddress();
     // Index of the lamp picture: 0 black, 1 lime, 2 yellow, 3 red.
     int lampIndex() const;
 
@@ -150,6 +154,7 @@ private:
     QMenu* m_popupMenu = nullptr;
     QPointer<TBusMonitorForm> m_busMonitor;
     int m_busMonitorCapacity = BusMonitorLog::DefaultCapacity;
+    QString m_busMonitorCaption{};
     QList<int> m_busMonitorHiddenRegisters{};
     bool m_busMonitorHiddenRevealed = false;
     RegisterLabels m_busMonitorLabels{};

@@ -1,5 +1,6 @@
 #include "ComPortMap.h"
 
+#include "NetworkAddress.h"
 #include "ProfileFile.h"
 
 #include <QFile>
@@ -62,6 +63,24 @@ SerialPortResolver ComPortMap::resolverOf(const QList<ComPort>& ports) {
     return resolver;
 }
 
+QString ComPortMap::networkDescription(const NetworkAddress& address) {
+    return address.transport == NetworkAddress::Transport::ModbusTcp ? QStringLiteral("Modbus TCP")
+                                                                     : QStringLiteral("serial frames over TCP");
+}
+
+int ComPortMap::assignNetworkAddress(const QString& address, const QList<int>& taken) {
+    for (auto it = m_assignments.cbegin(); it != m_assignments.cend(); ++it) {
+        if (it.value().compare(address, Qt::CaseInsensitive) == 0)
+            return it.key();
+    }
+    QList<int> used = m_assignments.keys();
+    used += taken;
+    const int number = lowestFreeNumber(used);
+    if (number != 0)
+        m_assignments.insert(number, address);
+    return number;
+}
+
 int ComPortMap::lowestFreeNumber(const QList<int>& used) const {
     for (int number = 1; number <= MaxComNumber; ++number) {
         if (!used.contains(number))
@@ -84,6 +103,12 @@ QList<ComPort> ComPortMap::resolve(const QList<SystemSerialPort>& systemPorts) {
     };
 
     for (auto it = m_assignments.cbegin(); it != m_assignments.cend(); ++it) {
+        // A network address is no file: it is there as long as it is mapped, and the connection says the rest.
+        if (const std::optional<NetworkAddress> address = NetworkAddress::parse(it.value())) {
+            present << ComPort{
+                .number = it.key(), .devicePath = it.value(), .description = networkDescription(*address)};
+            continue;
+        }
         const QString canonical = QFileInfo(it.value()).canonicalFilePath();
         if (canonical.isEmpty())
             continue;

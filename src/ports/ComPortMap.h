@@ -8,6 +8,7 @@
 #include <QString>
 
 class ProfileFile;
+struct NetworkAddress;
 
 // A COM port as the port setup dialog offers it.
 struct ComPort {
@@ -29,6 +30,7 @@ struct ComPort {
 // - A built-in UART ttySk that no entry names is COM(k+1), as on the PCs its operators come from.
 // - Any other port (and a ttySk whose number is taken) is new: it gets the lowest free number, and the map remembers
 //   it by its stable path (its /dev/serial/by-id name where it has one) until the assignments are stored.
+// - A path may be a network address ("COM9=tcp://10.0.0.5:502", see NetworkAddress): that port is always present.
 class ComPortMap {
 public:
     static constexpr int MaxComNumber = 255;
@@ -48,6 +50,12 @@ public:
 
     // COM number to path, as the [Ports] section holds it.
     const QMap<int, QString>& assignments() const { return m_assignments; }
+
+    // The COM number of a network address the operator entered: the number it is mapped to already, else the lowest
+    // number neither mapped nor in taken (the ports present), from now on mapped to it. 0 when all are taken.
+    int assignNetworkAddress(const QString& address, const QList<int>& taken);
+    // How a network port is described in the port list: its transport.
+    static QString networkDescription(const NetworkAddress& address);
 
     // n for a text "COMn" (any case) with n in 1..MaxComNumber, else 0.
     static int comNumber(const QString& name);

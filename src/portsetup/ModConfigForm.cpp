@@ -109,6 +109,10 @@ void TModConfigForm::buildCommunicationBox() {
     for (int i = 1; i <= 10; ++i)
         ComPortComboBox->addItem(QStringLiteral("COM%1").arg(i));
     ComPortComboBox->setCurrentIndex(0);
+    NetworkAddressEdit = named(new QLineEdit(box), "NetworkAddressEdit");
+    NetworkAddressEdit->setPlaceholderText(QStringLiteral("or network address, then Enter"));
+    NetworkAddressEdit->setToolTip(QStringLiteral("tcp://HOST[:PORT]: Modbus TCP (port 502 unless given)\n"
+                                                  "socket://HOST:PORT: RTU or ASCII frames over TCP"));
 
     Label9 = label(box, "Label9", QStringLiteral("Bits per second:"));
     ComSpeedComboBox =
@@ -154,20 +158,21 @@ void TModConfigForm::buildCommunicationBox() {
     grid->addWidget(Label8, 0, 0);
     grid->addWidget(AllPortsCheckBox, 0, 1);
     grid->addWidget(ComPortComboBox, 1, 0, 1, 2);
-    grid->addWidget(Label9, 2, 0);
-    grid->addWidget(ComSpeedComboBox, 2, 1);
-    grid->addWidget(Label10, 3, 0);
-    grid->addWidget(ComDatabitsComboBox, 3, 1);
-    grid->addWidget(Label11, 4, 0);
-    grid->addWidget(ComParityComboBox, 4, 1);
-    grid->addWidget(Label12, 5, 0);
-    grid->addWidget(ComStopbitsComboBox, 5, 1);
-    grid->addWidget(ReleaseButton, 6, 0);
-    grid->addWidget(ConnectButton, 6, 1);
-    grid->addWidget(PortsChangedLabel, 7, 0);
-    grid->addWidget(ComportChanged, 7, 1);
-    grid->addWidget(ComportStatusBar, 8, 0, 1, 2);
-    grid->addWidget(m_openProblemLabel, 9, 0, 1, 2);
+    grid->addWidget(NetworkAddressEdit, 2, 0, 1, 2);
+    grid->addWidget(Label9, 3, 0);
+    grid->addWidget(ComSpeedComboBox, 3, 1);
+    grid->addWidget(Label10, 4, 0);
+    grid->addWidget(ComDatabitsComboBox, 4, 1);
+    grid->addWidget(Label11, 5, 0);
+    grid->addWidget(ComParityComboBox, 5, 1);
+    grid->addWidget(Label12, 6, 0);
+    grid->addWidget(ComStopbitsComboBox, 6, 1);
+    grid->addWidget(ReleaseButton, 7, 0);
+    grid->addWidget(ConnectButton, 7, 1);
+    grid->addWidget(PortsChangedLabel, 8, 0);
+    grid->addWidget(ComportChanged, 8, 1);
+    grid->addWidget(ComportStatusBar, 9, 0, 1, 2);
+    grid->addWidget(m_openProblemLabel, 10, 0, 1, 2);
 }
 
 void TModConfigForm::buildModbusBox() {
@@ -250,6 +255,7 @@ void TModConfigForm::connectHandlers() {
     connect(ComPortComboBox, &DropDownComboBox::droppedDown, this, &TModConfigForm::ComPortComboBoxDropDown);
     // The closed list shows the selected port's device too, not only the open one.
     connect(ComPortComboBox, &QComboBox::currentIndexChanged, this, &TModConfigForm::showSelectedPortDevice);
+    connect(NetworkAddressEdit, &QLineEdit::returnPressed, this, &TModConfigForm::NetworkAddressEditEnter);
     connect(ComSpeedComboBox, &QComboBox::activated, this, &TModConfigForm::ComSpeedComboBoxSelect);
     connect(ComDatabitsComboBox, &QComboBox::activated, this, &TModConfigForm::ComDatabitsComboBoxSelect);
     connect(ComParityComboBox, &QComboBox::activated, this, &TModConfigForm::ComParityComboBoxSelect);

@@ -156,6 +156,10 @@ public:
     QLabel* Label8 = nullptr;
     QCheckBox* AllPortsCheckBox = nullptr;
     DropDownComboBox* ComPortComboBox = nullptr;
+    // Where the operator enters a network address instead (tcp://HOST[:PORT] or socket://HOST:PORT); Enter maps it
+    // to a COM number of its own, lists and connects it. It shows the address of a network port selected.
+    QLineEdit* NetworkAddressEdit = nullptr;
+    void NetworkAddressEditEnter();
     QLabel* Label9 = nullptr;
     QComboBox* ComSpeedComboBox = nullptr;
     QLabel* Label10 = nullptr;
@@ -228,6 +232,9 @@ private:
     bool locked() const;
     void SelectPortInList(int number);
     void showSelectedPortDevice();
+    // Only the settings that apply to the port selected: a network port has no speed, parity, data or stop bits and
+    // no inter-character time-out, and Modbus TCP no framing to choose.
+    void showControlsForPort();
     // Index of the port list's item text, ignoring case; -1 when none matches.
     int portListIndex(const QString& text) const;
     // The device path of COM number in the list of the last refresh; empty when the list has no such port.

@@ -1,10 +1,14 @@
 #include "DropDownComboBox.h"
 #include "ModConfigForm.h"
 #include "ModThread.h"
+#include "NetworkAddress.h"
+#include "UpDownControl.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <algorithm>
 #include <cmath>
 
@@ -109,6 +113,7 @@ void TModConfigForm::RefreshPortList() {
         ComPortComboBox->setItemData(i, tips.at(i), Qt::ToolTipRole);
     ComPortComboBox->setCurrentIndex(std::max(0, portListIndex(remembered)));
     showSelectedPortDevice();
+    showControlsForPort();
 }
 
 int TModConfigForm::portListIndex(const QString& text) const {
@@ -126,6 +131,43 @@ QString TModConfigForm::portDevice(int number) const {
 void TModConfigForm::showSelectedPortDevice() {
     ComPortComboBox->setToolTip(ComPortComboBox->currentData(Qt::ToolTipRole).toString());
 }
+void TModConfigForm::showControlsForPort() {
+    const std::optional<NetworkAddress> network = NetworkAddress::parse(portDevice(m_settings.line().port));
+    const bool modbusTcp = network && network->transport == NetworkAddress::Transport::ModbusTcp;
+    QWidget* const serialOnly[] = {Label9,  ComSpeedComboBox,  Label10,   ComDatabitsComboBox,
+                                   Label11, ComParityComboBox, Label12,   ComStopbitsComboBox,
+                                   Label7,  RTUEdit,           RTUUpDown, FastRepliesCheckBox};
+    for (QWidget* control : serialOnly)
+        control->setVisible(!network);
+    QWidget* const framing[] = {Label6, ProtocolASCIIRadio, ProtocolRTURadio};
+    for (QWidget* control : framing)
+        control->setVisible(!modbusTcp);
+    if (network && !NetworkAddressEdit->hasFocus())
+        NetworkAddressEdit->setText(network->text());
+}
+
+void TModConfigForm::NetworkAddressEditEnter() {
+    const QString text = NetworkAddressEdit->text().trimmed();
+    const std::optional<NetworkAddress> address = NetworkAddress::parse(text);
+    if (!address) {
+        setPortsChangedNotice(QStringLiteral(" Not a network address: ") + text, activeBorder,
+                              NetworkAddressEdit->toolTip());
+        return;
+    }
+    QList<int> present;
+    for (const QString& name : std::as_const(m_portNames))
+        present << ComPortMap::comNumber(name);
+    const int number = m_settings.portMap().assignNetworkAddress(address->text(), present);
+    if (number == 0) {
+        setPortsChangedNotice(QStringLiteral(" No COM number is free for ") + address->text(), activeBorder, {});
+        return;
+    }
+    NetworkAddressEdit->setText(address->text());
+    RefreshPortList();
+    SelectPortInList(number);
+    ComPortComboBoxSelect();
+}
+
 void TModConfigForm::ComPortComboBoxDropDown() {
     RefreshPortList();
 }

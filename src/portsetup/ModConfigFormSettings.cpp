@@ -1,6 +1,7 @@
 #include "DropDownComboBox.h"
 #include "ModConfigForm.h"
 #include "ModThread.h"
+#include "NetworkAddress.h"
 #include "PortOpenError.h"
 #include "PortSettings.h"
 #include "ProfileFile.h"
@@ -160,6 +161,7 @@ void TModConfigForm::showValues() {
     FastRepliesCheckBox->setChecked(line.fastReplies);
     BusAddressUpDown->setPosition(m_settings.busAddress());
     LockCheckBox->setChecked(m_settings.locked());
+    showControlsForPort();
 }
 
 // Thread state ------------------------------------------------------------------------------------------------------
@@ -192,7 +194,9 @@ void TModConfigForm::UpdateComportStatus() {
         m_statusPanels[1]->setText(QStringLiteral("Settings: No Modbus thread."));
         return;
     }
-    m_statusPanels[1]->setText(QStringLiteral("Settings: ") + m_thread->GetSettingsText());
+    const bool network = NetworkAddress::isNetworkName(m_thread->devicePath());
+    m_statusPanels[1]->setText(QStringLiteral("Settings: ") +
+                               (network ? m_thread->devicePath() : m_thread->GetSettingsText()));
     const bool open = m_thread->isPortOpen();
     m_statusPanels[0]->setText(open ? QStringLiteral("Status: Connected.") : QStringLiteral("Status: Not connected."));
     // A port that would not open shows no message box; its reason shows below the panels, and the owner hears of it
@@ -200,7 +204,9 @@ void TModConfigForm::UpdateComportStatus() {
     const int port = m_thread->portNumber();
     const int error = open || port == 0 ? 0 : m_thread->openError();
     QString problem;
-    if (error != 0) {
+    if (error != 0 && network) {
+        problem = QStringLiteral("COM%1 would not connect: %2").arg(QString::number(port), m_thread->openErrorText());
+    } else if (error != 0) {
         QList<ComPort> ports;
         for (qsizetype i = 0; i < m_portNames.size(); ++i)
             ports << ComPort{.number = ComPortMap::comNumber(m_portNames.at(i)), .devicePath = m_portDevices.value(i)};

@@ -158,6 +158,23 @@ TEST_F(ComPortMapTest, StoringReplacesTheComKeysAndKeepsEverythingElse) {
                "\r\n\r\n[Other]\r\nA=1\r\n"));
 }
 
+TEST_F(ComPortMapTest, NetworkAddressesArePortsOfTheirOwnNumbers) {
+    ComPortMap map;
+    map.loadAssignments(ProfileFile::fromBytes("[Ports]\r\nCOM9=tcp://10.0.0.5:502\r\n"));
+    const QList<ComPort> ports = resolve(map);
+    const auto com9 = std::find_if(ports.cbegin(), ports.cend(), [](const ComPort& port) { return port.number == 9; });
+    ASSERT_NE(com9, ports.cend()) << "present though no file has its name";
+    EXPECT_EQ(com9->devicePath, QStringLiteral("tcp://10.0.0.5:502"));
+    EXPECT_EQ(com9->description, QStringLiteral("Modbus TCP"));
+
+    // An address entered again keeps its number; a new one takes the lowest number neither mapped nor present.
+    EXPECT_EQ(map.assignNetworkAddress(QStringLiteral("TCP://10.0.0.5:502"), {1, 2, 3}), 9);
+    EXPECT_EQ(map.assignNetworkAddress(QStringLiteral("socket://10.0.0.6:4001"), {1, 2, 3}), 4);
+    ProfileFile stored;
+    map.storeAssignments(stored);
+    EXPECT_TRUE(stored.toBytes().contains("COM4=socket://10.0.0.6:4001\r\n")) << stored.toBytes().toStdString();
+}
+
 TEST(ComPortMap, ReadsComNumbers) {
     const std::pair<const char*, int> cases[] = {{"COM1", 1},   {"com255", 255}, {"Com07", 7}, {"COM0", 0},
                                                  {"COM256", 0}, {"COM", 0},      {"COM1x", 0}, {"COM+1", 0},
