@@ -251,6 +251,8 @@ private:
     std::atomic<bool> m_lineLost{false};
     // The port was closed because its line was lost: the next transaction opens it again.
     bool m_reopenWanted = false;
+    // A slow line is being opened on its own thread (UI thread only).
+    bool m_opening = false;
 
     std::uint8_t m_receiveBuffer[ModbusReceiveBufferSize] = {};
     int m_receivedLength = 0;

@@ -42,6 +42,9 @@ int baudIndexOfRate(int rate) {
 } // namespace
 
 bool TModThread::OpenPort(int port, int baudIndex, int dataBits, int parity, int stopBits) {
+    // Events run while a connection is being made: an open asked meanwhile finds the line busy.
+    if (m_opening)
+        return false;
     m_reopenWanted = false;
     if (m_portOpen)
         ClosePort();
@@ -57,6 +60,12 @@ bool TModThread::OpenPort(int port, int baudIndex, int dataBits, int parity, int
     m_stopBits = stopBits;
     const QString path = m_resolver.devicePath(port);
     m_openError = path.isEmpty() ? ENODEV : openLine(path.toStdString());
+    // The port was closed while the connection was being made: it stays closed.
+    if (m_portNumber != port) {
+        if (m_openError == 0)
+            m_line->close();
+        return false;
+    }
     if (m_openError != 0) {
         // A connection refused or not made may well be made next time: the next transaction tries again.
         m_reopenWanted = !path.isEmpty() && m_line->opensSlowly(path.toStdString());
@@ -108,6 +117,7 @@ int TModThread::openLine(const std::string& devicePath) {
     // A connection may take seconds to be made or refused; the window goes on meanwhile.
     std::atomic<bool> opened{false};
     int error = 0;
+    m_opening = true;
     std::thread opener([&] {
         error = m_line->open(devicePath);
         opened = true;
@@ -115,6 +125,7 @@ int TModThread::openLine(const std::string& devicePath) {
     });
     dispatchUntil([&opened] { return opened.load(); });
     opener.join();
+    m_opening = false;
     return error;
 }
 

@@ -6,6 +6,7 @@
 #include "ScriptedOperatorDialogs.h"
 #include "StartedSimulator.h"
 
+#include <QTimer>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -307,6 +308,32 @@ TEST(NetworkLink, ARefusedConnectionIsSaidWithTheAddressUntilThePeerListens) {
     EXPECT_TRUE(readsTheValue(l));
     EXPECT_EQ(peer.accepted(), 1);
     EXPECT_TRUE(l.problems().isEmpty()) << l.problems().toStdString();
+}
+
+TEST(NetworkLink, AConnectionThatIsNotMadeEndsAtItsTimeOutWhileTheEventsRun) {
+    // A listener whose queue is full, with one connection never accepted: the kernel drops further connections'
+    // first packets, as a host that does not answer does.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const int queued = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(queued, reinterpret_cast<sockaddr*>(&address), size), 0);
+
+    NetworkLink l(QStringLiteral("tcp://127.0.0.1:%1").arg(ntohs(address.sin_port)));
+    bool eventsRan = false;
+    QTimer::singleShot(0, [&] { eventsRan = true; });
+    EXPECT_FALSE(l.open());
+    EXPECT_TRUE(eventsRan) << "the window goes on while the connection is being made";
+    EXPECT_EQ(l.link.openError(), ETIMEDOUT);
+    EXPECT_EQ(l.link.openErrorText(), l.address + QStringLiteral(": Connection timed out"));
+    EXPECT_TRUE(l.problems().isEmpty()) << l.problems().toStdString();
+    ::close(queued);
+    ::close(listener);
 }
 
 TEST(NetworkLink, APeerThatClosedBetweenTransactionsIsConnectedToAgainWithoutAFailure) {
