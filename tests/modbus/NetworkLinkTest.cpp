@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -133,6 +135,11 @@ public:
         wake();
     }
     int accepted() const { return m_accepted; }
+    // Waits (seconds at most) until the peer has closed as many connections after a reply.
+    bool closedAfterReplies(int count) {
+        std::unique_lock lock(m_closedMutex);
+        return m_closedChanged.wait_for(lock, std::chrono::seconds(5), [&] { return m_closedAfterReply >= count; });
+    }
 
 private:
     void listenOn(int port) {
@@ -185,6 +192,9 @@ private:
                     }
                     continue;
                 }
+                // A request that came in with the wake-up that silenced the peer stays unread.
+                if (m_behaviour == Behaviour::NeverAccept)
+                    continue;
                 std::uint8_t buffer[256];
                 const ssize_t count = ::recv(client, buffer, sizeof buffer, 0);
                 if (count <= 0) {
@@ -196,6 +206,11 @@ private:
                 if (!answer(client, rx)) {
                     ::close(client);
                     client = -1;
+                    {
+                        const std::lock_guard lock(m_closedMutex);
+                        ++m_closedAfterReply;
+                    }
+                    m_closedChanged.notify_all();
                 }
             }
         }
@@ -237,6 +252,9 @@ private:
     std::atomic<Behaviour> m_behaviour{Behaviour::Answer};
     std::atomic<int> m_accepted{0};
     std::atomic<bool> m_stop{false};
+    std::mutex m_closedMutex;
+    std::condition_variable m_closedChanged;
+    int m_closedAfterReply = 0;
     std::thread m_thread;
 };
 
@@ -343,6 +361,8 @@ TEST(NetworkLink, APeerThatClosedBetweenTransactionsIsConnectedToAgainWithoutAFa
         NetworkLink l(peer.address());
         ASSERT_TRUE(l.open());
         EXPECT_TRUE(readsTheValue(l));
+        // Between the transactions: the peer has closed before the next request goes out.
+        ASSERT_TRUE(peer.closedAfterReplies(1));
         EXPECT_TRUE(readsTheValue(l));
         EXPECT_EQ(peer.accepted(), 2);
         EXPECT_TRUE(l.problems().isEmpty()) << l.problems().toStdString();
