@@ -17,6 +17,9 @@ packages=(
     g++ cmake ninja-build make pkg-config clang-format mold
     # libraries
     qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev libgmock-dev googletest
+    # the runtime monitor's trend chart (Qt Charts finds itself only with the OpenGL module's CMake files, which
+    # qt6-charts-dev does not bring)
+    qt6-charts-dev libqt6opengl6-dev
     # running the program under a real or virtual display (xvfb-run needs xauth), screenshots
     xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-dejavu-extra
     # independent Modbus peers for the interoperability tests

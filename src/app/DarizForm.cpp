@@ -4,6 +4,7 @@
 #include "ConfigurationFiles.h"
 #include "DeviceSession.h"
 #include "ImageList.h"
+#include "LinkSettings.h"
 #include "LogWindowOpening.h"
 #include "LogdataForm.h"
 #include "Logo.h"
@@ -15,8 +16,10 @@
 #include "PageControl.h"
 #include "ParameterCatalogue.h"
 #include "ParameterPages.h"
+#include "ParameterValues.h"
 #include "ProgramFileLocation.h"
 #include "ProgramVersion.h"
+#include "RuntimeMonitor.h"
 #include "StartUpForm.h"
 #include "StatusPanelBar.h"
 #include "WindowTransferView.h"
@@ -170,12 +173,20 @@ TDarizForm::TDarizForm(OperatorDialogs& dialogs, FormEnvironment environment, QW
         if (m_closeDeferred)
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     });
-    connect(ConnectButton, &QPushButton::clicked, this, &TDarizForm::ConnectButtonClick);
-    connect(DownloadButton, &QPushButton::clicked, this, [this] { m_device->operations.DownloadButtonClick(); });
-    connect(RefeshButton, &QPushButton::clicked, this, [this] { m_device->operations.RefeshButtonClick(); });
-    connect(ClearTotalButton, &QPushButton::clicked, this, [this] { m_device->operations.ClearTotalButtonClick(); });
-    connect(UploadButton, &QPushButton::clicked, this, [this] { m_device->operations.UploadButtonClick(); });
-    connect(RestartButton, &QPushButton::clicked, this, [this] { m_device->operations.RestartButtonClick(); });
+    buildRuntimeMonitor();
+    // Every operation on the link ends the monitoring first, and starts once the monitor's request has ended.
+    const auto operation = [this](auto handler) {
+        return [this, handler] {
+            runDeviceOperation([this, handler] { (m_device->operations.*handler)(); });
+        };
+    };
+    connect(ConnectButton, &QPushButton::clicked, this,
+            [this] { runDeviceOperation([this] { ConnectButtonClick(); }); });
+    connect(DownloadButton, &QPushButton::clicked, this, operation(&DeviceOperations::DownloadButtonClick));
+    connect(RefeshButton, &QPushButton::clicked, this, operation(&DeviceOperations::RefeshButtonClick));
+    connect(ClearTotalButton, &QPushButton::clicked, this, operation(&DeviceOperations::ClearTotalButtonClick));
+    connect(UploadButton, &QPushButton::clicked, this, operation(&DeviceOperations::UploadButtonClick));
+    connect(RestartButton, &QPushButton::clicked, this, operation(&DeviceOperations::RestartButtonClick));
     // The clock and calibration buttons live on the parameter pages.
     const std::pair<const char*, void (DeviceOperations::*)()> pageButtons[] = {
         {"btnUpdateTime", &DeviceOperations::btnUpdateTimeClick},
@@ -186,10 +197,12 @@ TDarizForm::TDarizForm(OperatorDialogs& dialogs, FormEnvironment environment, QW
     for (const auto& pageButton : pageButtons) {
         auto* button = PageControl1->findChild<QPushButton*>(QString::fromLatin1(pageButton.first));
         const auto handler = pageButton.second;
-        connect(button, &QPushButton::clicked, this, [this, handler] { (m_device->operations.*handler)(); });
+        connect(button, &QPushButton::clicked, this, operation(handler));
     }
-    connect(LogdataButton, &QPushButton::clicked, this, &TDarizForm::LogdataButtonClick);
-    connect(CompareDeviceButton, &QPushButton::clicked, this, &TDarizForm::CompareDeviceButtonClick);
+    connect(LogdataButton, &QPushButton::clicked, this,
+            [this] { runDeviceOperation([this] { LogdataButtonClick(); }); });
+    connect(CompareDeviceButton, &QPushButton::clicked, this,
+            [this] { runDeviceOperation([this] { CompareDeviceButtonClick(); }); });
     connect(CompareFileButton, &QPushButton::clicked, this, &TDarizForm::CompareFileButtonClick);
 }
 
@@ -197,6 +210,30 @@ TDarizForm::~TDarizForm() = default;
 
 DeviceOperations& TDarizForm::deviceOperations() const {
     return m_device->operations;
+}
+
+void TDarizForm::buildRuntimeMonitor() {
+    QWidget* runtime = page(QStringLiteral("RuntimeSheet"));
+    m_monitor = new RuntimeMonitor(m_device->context, runtime);
+    // Below the values and the page's buttons, the rest of the page.
+    auto* layout = new QVBoxLayout(runtime);
+    layout->setContentsMargins(10, 196, 10, 6);
+    layout->addWidget(m_monitor);
+    connect(m_monitor, &RuntimeMonitor::statusChanged, this,
+            [this](const QString& text) { setStatusPanelText(1, text); });
+    m_monitor->setOnValues([this](const RuntimeReadout::SampleTexts& texts) {
+        m_parameterValues->setDisplayText(Param::FlowrateValueLabel, texts.flowRate);
+        m_parameterValues->setDisplayText(Param::TotalValueLabel, texts.total);
+        m_parameterValues->setDisplayText(Param::AccTotalValueLabel, texts.accumulatedTotal);
+    });
+    connect(&Modbus1->linkSettings(), &LinkSettings::changed, this, [this](LinkSettings::Fields fields) {
+        if (fields.testFlag(LinkSettings::Field::Port))
+            m_monitor->stopThen(QStringLiteral("the port changed"), {});
+    });
+}
+
+void TDarizForm::runDeviceOperation(std::function<void()> operation) {
+    m_monitor->stopThen(QStringLiteral("another device operation started"), std::move(operation));
 }
 
 void TDarizForm::buildTopPanel(QVBoxLayout* layout) {
@@ -401,6 +438,7 @@ void TDarizForm::UpdateModeControls() {
     ClearTotalButton->setEnabled(connected);
     CompareDeviceButton->setEnabled(connected);
     CompareFileButton->setEnabled(!none);
+    m_monitor->setConnected(connected);
 }
 
 void TDarizForm::OfflineButtonClick() {
@@ -575,6 +613,13 @@ void TDarizForm::LogdataButtonClick() {
 }
 
 void TDarizForm::closeEvent(QCloseEvent* event) {
+    // The monitoring ends with the window; a poll waiting for its reply ends first.
+    if (m_monitor->linkBusy()) {
+        m_monitor->stopThen(QStringLiteral("the window closed"), [this] { close(); });
+        event->ignore();
+        return;
+    }
+    m_monitor->stopThen(QStringLiteral("the window closed"), {});
     // The running operation uses the link, the pages and this window: they must outlive it.
     if (m_device->operations.busy() || m_logWindow || m_comparing) {
         m_closeDeferred = true;

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,6 +30,7 @@ class QAction;
 class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
+class RuntimeMonitor;
 class StatusPanelBar;
 class TLogdataForm;
 class TModbus;
@@ -85,6 +87,8 @@ public:
     void CompareFileButtonClick();
     // The comparison window while it is open.
     TCompareForm* compareForm() const { return m_compareForm; }
+    // The runtime values page's live monitor.
+    RuntimeMonitor* runtimeMonitor() const { return m_monitor; }
 
     // Tab changes made by the operator: the tab being left loses its highlight, the new one gains it.
     void PageControl1Changing(QWidget* leaving);
@@ -162,6 +166,9 @@ private:
     void buildTopPanel(QVBoxLayout* layout);
     void buildPages(QVBoxLayout* layout);
     void buildHomePage(QWidget* home);
+    void buildRuntimeMonitor();
+    // Runs a device operation once the monitor, stopped for it, has left the link.
+    void runDeviceOperation(std::function<void()> operation);
     void setPageVisible(const QString& objectName, bool visible);
     void currentPageChanged();
     // Shows the differences between the pages and the other side in the comparison window, replacing an open one.
@@ -185,6 +192,7 @@ private:
     // A comparison's read of the instrument is running: it uses the link and this window's state.
     bool m_comparing = false;
     QPointer<TCompareForm> m_compareForm{};
+    RuntimeMonitor* m_monitor = nullptr;
     // The data-log window while it is open; it uses the link and this window's state, so this window outlives it.
     TLogdataForm* m_logWindow = nullptr;
     QVBoxLayout* m_layout = nullptr;

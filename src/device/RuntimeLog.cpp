@@ -40,6 +40,10 @@ QString csvLine(const QDateTime& time, const RuntimeReadout::Sample& sample, con
     return QStringList{timestamp(time), texts.flowRate, texts.total, texts.accumulatedTotal}.join(u',');
 }
 
+QString csvLine(const RuntimePoller::Poll& poll, const RuntimeReadout::Format& format) {
+    return poll.sample ? csvLine(poll.time, *poll.sample, format) : timestamp(poll.time) + QStringLiteral(",,,");
+}
+
 QJsonObject jsonObject(const QDateTime& time, const RuntimeReadout::Sample& sample,
                        const RuntimeReadout::Format& format) {
     const RuntimeReadout::SampleTexts texts = RuntimeReadout::textsOf(sample, format, kPoint);

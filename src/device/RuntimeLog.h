@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RuntimePoller.h"
 #include "RuntimeReadout.h"
 
 #include <QDateTime>
@@ -18,6 +19,8 @@ QString timestamp(const QDateTime& time);
 QString csvHeader(const RuntimeReadout::Format& format);
 // "2026-12-13T15:45:17.123+01:00,12.5,1234.567,98765.432"
 QString csvLine(const QDateTime& time, const RuntimeReadout::Sample& sample, const RuntimeReadout::Format& format);
+// A poll's line: its values, or its time and empty fields when the instrument left it unanswered.
+QString csvLine(const RuntimePoller::Poll& poll, const RuntimeReadout::Format& format);
 
 // {"time": "...", "flowRate": 12.5, "flowRateUnit": "L / Min", "total": ..., "totalUnit": "L",
 //  "accumulatedTotal": ..., "accumulatedTotalUnit": "L"}; without a time when time is null.

@@ -46,6 +46,8 @@ public:
     // Ends polling; a poll in progress ends first (its result is still reported). Nothing when not polling.
     void stop(const QString& reason);
     bool running() const { return m_running; }
+    // A poll is waiting for the instrument: its requests are on the link.
+    bool polling() const { return m_polling; }
 
 private:
     void poll();

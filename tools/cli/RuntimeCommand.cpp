@@ -45,10 +45,7 @@ QString plainLine(const QDateTime& time, const Sample& sample, const Format& for
 // one), or plain text (none for one).
 QByteArray lineOf(const CliOptions& options, const RuntimePoller::Poll& poll, const Format& format) {
     if (options.csv) {
-        return (poll.sample ? RuntimeLog::csvLine(poll.time, *poll.sample, format)
-                            : RuntimeLog::timestamp(poll.time) + QStringLiteral(",,,"))
-                   .toUtf8() +
-               '\n';
+        return RuntimeLog::csvLine(poll, format).toUtf8() + '\n';
     }
     if (options.json) {
         const QJsonObject line = poll.sample ? RuntimeLog::jsonObject(poll.time, *poll.sample, format)
