@@ -220,14 +220,13 @@ void RuntimeMonitor::SaveCsvButtonClick() {
 }
 
 QString RuntimeMonitor::pollingText() const {
-    const QString every =
-        QStringLiteral(" Status: monitoring every %1 s").arg(QLocale().toString(IntervalEdit->value(), 'f', 1));
-    if (m_polls.isEmpty())
-        return every + QStringLiteral("...");
-    return every + QStringLiteral(", last values at %1").arg(m_polls.last().time.toString(QStringLiteral("HH:mm:ss")));
+    return QStringLiteral(" Status: monitoring every %1 s").arg(QLocale().toString(IntervalEdit->value(), 'f', 1));
 }
 
 void RuntimeMonitor::setStatus(const QString& text) {
+    // Most polls leave the status as it was: nothing to draw again then.
+    if (text == m_status)
+        return;
     m_status = text;
     StatusLabel->setText(text.trimmed());
     emit statusChanged(text);

@@ -29,15 +29,18 @@ void fit(QValueAxis* axis, const QList<QLineSeries*>& lines, qint64 from, qint64
     }
     if (low > high)
         return;
-    const double room = high > low ? (high - low) * 0.05 : std::max(1.0, std::abs(high) * 0.05);
-    axis->setRange(low - room, high + room);
+    // The range changes only when a value leaves it or it has grown far wider than the values: each change lays out
+    // the axis' labels again, which costs more than the rest of a poll's drawing.
+    const double needed = std::max(high - low, std::max(1.0, std::abs(high) * 0.01));
+    if (axis->min() <= low && axis->max() >= high && axis->max() - axis->min() <= 4 * needed)
+        return;
+    axis->setRange(low - needed * 0.25, high + needed * 0.25);
 }
 
 } // namespace
 
 RuntimeTrend::RuntimeTrend(QWidget* parent) : QChartView(new QChart, parent) {
     setObjectName(QStringLiteral("RuntimeTrend"));
-    setRenderHint(QPainter::Antialiasing);
     chart()->legend()->hide();
     chart()->setMargins(QMargins(2, 2, 2, 2));
     m_timeAxis = new QDateTimeAxis(chart());
