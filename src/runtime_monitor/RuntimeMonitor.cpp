@@ -133,6 +133,8 @@ void RuntimeMonitor::stopThen(const QString& reason, std::function<void()> next)
     if (linkBusy()) {
         m_stopAsked = true;
         m_stopReason = reason;
+        // Not on again before the request in progress has ended: the start would send while it waits.
+        MonitorButton->setEnabled(false);
         m_poller.stop(reason);
         return;
     }

@@ -66,6 +66,7 @@ private slots:
     void anUnansweredPollLeavesAGapAndPollingGoesOn();
     void aSilentInstrumentEndsTheMonitoringWithTheReason();
     void anotherOperationWaitsForThePollAndEndsTheMonitoring();
+    void switchedOffDuringAPollTheMonitorEndsAfterIt();
     void aChangedPortEndsTheMonitoring();
     void closingTheWindowEndsTheMonitoring();
 
@@ -265,6 +266,21 @@ void RuntimeMonitorWindowTest::anotherOperationWaitsForThePollAndEndsTheMonitori
     QVERIFY(!m_monitor->monitoring());
     QCOMPARE(m_monitor->StatusLabel->text(),
              QStringLiteral("Status: monitor stopped: another device operation started"));
+}
+
+// The poll in progress is answered and kept; "Monitor" can be switched on again once it has ended.
+void RuntimeMonitorWindowTest::switchedOffDuringAPollTheMonitorEndsAfterIt() {
+    startMonitoring();
+    waitForPolls(1);
+    const qsizetype before = m_monitor->polls().size();
+    clickDuringNextPoll(m_monitor->MonitorButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_monitor->monitoring(), 10000);
+    QCOMPARE(m_form->statusPanelText(1), QStringLiteral(" Status: monitor stopped."));
+    QVERIFY(m_monitor->polls().size() > before);
+    QVERIFY(m_monitor->polls().last().sample.has_value());
+    QCOMPARE(replies(kFlowRateRegister).size(), m_monitor->polls().size());
+    QVERIFY(m_monitor->MonitorButton->isEnabled());
+    QVERIFY(!m_monitor->MonitorButton->isChecked());
 }
 
 void RuntimeMonitorWindowTest::aChangedPortEndsTheMonitoring() {
