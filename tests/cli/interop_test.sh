@@ -32,21 +32,8 @@ done
 [ -e "$work/master" ] || { echo "FAIL: socat made no pseudo-terminals"; cat "$work/socat.log"; exit 1; }
 
 failures=0
-# expect NAME EXPECTED-EXIT EXPECTED-OUTPUT-LINE -- ARGS...
-expect() {
-    local name="$1" code="$2" line="$3"
-    shift 4
-    local output status
-    output=$(timeout 20 "$cli" "$@" 2>&1)
-    status=$?
-    if [ "$status" -ne "$code" ] || ! grep -qxF -- "$line" <<<"$output"; then
-        echo "FAIL: $name: exit $status (expected $code), output:"
-        echo "$output" | sed 's/^/    /'
-        failures=$((failures + 1))
-    else
-        echo "ok: $name"
-    fi
-}
+cli_timeout=20
+source "$(dirname "${BASH_SOURCE[0]}")/../support/cli_expect.sh"
 
 # Starts the slave and waits until it answers (a loaded machine may take a while to start Python), about 20 s at most.
 start_slave() {

@@ -20,21 +20,8 @@ cleanup() {
 trap cleanup EXIT
 
 failures=0
-# expect NAME EXPECTED-EXIT EXPECTED-OUTPUT-LINE -- ARGS...
-expect() {
-    local name="$1" code="$2" line="$3"
-    shift 4
-    local output status
-    output=$(timeout 30 "$cli" "$@" 2>&1)
-    status=$?
-    if [ "$status" -ne "$code" ] || ! grep -qxF -- "$line" <<<"$output"; then
-        echo "FAIL: $name: exit $status (expected $code), output:"
-        echo "$output" | sed 's/^/    /'
-        failures=$((failures + 1))
-    else
-        echo "ok: $name"
-    fi
-}
+cli_timeout=30
+source "$(dirname "${BASH_SOURCE[0]}")/../support/cli_expect.sh"
 
 # A simulator on a port the system chooses; its first line, written once it listens, is the address to open. Sets
 # started to that address and started_pid to the process.

@@ -7,6 +7,7 @@
 #include "ConfigurationComparison.h"
 #include "ConfigurationFiles.h"
 #include "DarizForm.h"
+#include "OperatorQuestions.h"
 #include "ParameterPages.h"
 #include "ParameterValues.h"
 #include "ScriptedOperatorDialogs.h"
@@ -22,19 +23,10 @@
 
 namespace {
 
-MessageRequest box(const QString& text, const QString& caption, DialogIcon icon,
-                   DialogButtons buttons = DialogButton::Ok) {
-    return MessageRequest{.text = text, .caption = caption, .icon = icon, .buttons = buttons};
-}
-
 const MessageRequest kFoundDevice =
-    box(QStringLiteral("Found a device!\r\n\r\nSerialnumber:\t0001234\r\nModel:\t\tR412-A-LP\r\nVersion:\t\t03:01:05"
-                       "\r\n\r\nRead current configuration from device?"),
-        QStringLiteral("Connect Device"), DialogIcon::Information, DialogButton::Yes | DialogButton::No);
-const MessageRequest kReadCorrectly =
-    box(QStringLiteral("Read out all values correctly."), QStringLiteral("Read Device"), DialogIcon::Information);
-const MessageRequest kWrittenCorrectly =
-    box(QStringLiteral("Written all values correctly."), QStringLiteral("Write Device"), DialogIcon::Information);
+    foundDeviceQuestion(QStringLiteral("0001234"), QStringLiteral("R412-A-LP"), QStringLiteral("03:01:05"));
+const MessageRequest kReadCorrectly = readCorrectlyMessage();
+const MessageRequest kWrittenCorrectly = writtenCorrectlyMessage();
 
 const FileDialogRequest kCompareFileDialog{.kind = FileDialogKind::Open,
                                            .title = QStringLiteral("Compare with file..."),

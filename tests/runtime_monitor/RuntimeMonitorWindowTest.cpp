@@ -5,6 +5,7 @@
 #include "DarizForm.h"
 #include "LinkSettings.h"
 #include "ModbusComponent.h"
+#include "OperatorQuestions.h"
 #include "RuntimeMonitor.h"
 #include "RuntimeTrend.h"
 #include "ScriptedOperatorDialogs.h"
@@ -21,13 +22,8 @@
 
 namespace {
 
-const MessageRequest kFoundDevice{
-    .text =
-        QStringLiteral("Found a device!\r\n\r\nSerialnumber:\t0001234\r\nModel:\t\tR412-A-LP\r\nVersion:\t\t03:01:05"
-                       "\r\n\r\nRead current configuration from device?"),
-    .caption = QStringLiteral("Connect Device"),
-    .icon = DialogIcon::Information,
-    .buttons = DialogButton::Yes | DialogButton::No};
+const MessageRequest kFoundDevice =
+    foundDeviceQuestion(QStringLiteral("0001234"), QStringLiteral("R412-A-LP"), QStringLiteral("03:01:05"));
 
 const FileDialogRequest kSaveCsvDialog{.kind = FileDialogKind::Save,
                                        .title = QStringLiteral("Save CSV..."),

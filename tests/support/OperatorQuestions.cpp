@@ -9,3 +9,17 @@ MessageRequest foundDeviceQuestion(const QString& serial, const QString& model, 
                           .buttons = DialogButton::Yes | DialogButton::No,
                           .id = MessageId::ReadAfterConnect};
 }
+
+MessageRequest readCorrectlyMessage() {
+    return MessageRequest{.text = QStringLiteral("Read out all values correctly."),
+                          .caption = QStringLiteral("Read Device"),
+                          .icon = DialogIcon::Information,
+                          .buttons = DialogButton::Ok};
+}
+
+MessageRequest writtenCorrectlyMessage() {
+    return MessageRequest{.text = QStringLiteral("Written all values correctly."),
+                          .caption = QStringLiteral("Write Device"),
+                          .icon = DialogIcon::Information,
+                          .buttons = DialogButton::Ok};
+}
