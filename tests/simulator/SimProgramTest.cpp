@@ -103,12 +103,20 @@ TEST_P(SimProgramSignalTest, ServesThenStopsCleanly) {
         const std::vector<std::uint8_t> expected = asAscii({1, 3, 4, 0, 0, 0x10, 0xE1});
         EXPECT_EQ(client.transact(asAscii(readAdu(1, 165, 2)), expected.size()), expected);
     }
+    // Holding the terminal side open keeps its number taken, so that a pseudo-terminal another test opens meanwhile
+    // cannot take the same name, and shows the hang-up when the simulator closes its side.
+    const int terminal = ::open(QFile::encodeName(pty).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(terminal, 0);
     ::kill(static_cast<pid_t>(process.processId()), GetParam());
     ASSERT_TRUE(process.waitForFinished(5000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_FALSE(QFileInfo(link).isSymLink()) << "stale symlink";
     EXPECT_FALSE(QFileInfo::exists(pty)) << "pty still open";
+    pollfd hangUp{terminal, POLLIN, 0};
+    EXPECT_EQ(::poll(&hangUp, 1, 0), 1);
+    EXPECT_TRUE(hangUp.revents & POLLHUP) << "the simulator's side of the pty is still open";
+    ::close(terminal);
     QFile file(journal);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("answered addr=1 fn=3 reg=165 count=2 data=- reply=0000,10E1"));
