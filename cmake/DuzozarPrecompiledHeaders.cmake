@@ -1,7 +1,7 @@
 # Precompiled headers: the Qt, standard-library and test-framework headers that most sources include are compiled
 # once per build instead of once per source. There are three sets, each precompiled by a small target of its own and
-# reused by every target of its kind, chosen by the libraries the target reaches: GoogleTest, Qt Widgets or Qt Core.
-# Qt Test is in none: its headers test macros that it defines differently in every folder. Reuse is sound because
+# reused by every target of its kind, chosen by the libraries the target reaches: GoogleTest, Qt Test (the widget
+# tests, whose <QtTest> brings the whole of Qt Core), Qt Widgets or Qt Core. Reuse is sound because
 # every target compiles with the same flags (project_options); a set that does not fit is an error (-Winvalid-pch
 # with -Werror), never a silently slower build. On by default with GCC and no compiler launcher: the test command's
 # build. The clang builds (sanitizers and fuzzing, scripts/deep-checks.sh) keep compiling every header in every
@@ -28,6 +28,26 @@ function(duzozar_pch_set name)
     target_link_libraries(${name} PRIVATE project_options ${ARGN})
 endfunction()
 
+# The source AUTOMOC compiles its moc files in is empty for most targets: their Qt Test sources include their own
+# moc output, and most test programs have no signals at all. Loading a precompiled header to compile nothing took a
+# sixth of the whole build, so that source goes without one; where it holds moc output, that output includes
+# little beyond the class's own header.
+function(duzozar_skip_pch_for_moc_compilation target)
+    get_target_property(automoc ${target} AUTOMOC)
+    if(NOT automoc)
+        return()
+    endif()
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${target}
+                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
+# Qt Test defines each program's source and build folders for finding test data, which no test here does; as they
+# differ from folder to folder, they would keep one precompiled <QtTest> from serving every widget test.
+function(duzozar_drop_test_folders target)
+    target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+endfunction()
+
 # duzozar_precompile_headers(): gives every library and program of the tree its set. Call it once every folder is in.
 function(duzozar_precompile_headers)
     if(NOT DUZOZAR_PCH)
@@ -37,6 +57,9 @@ function(duzozar_precompile_headers)
     target_precompile_headers(pch_core PRIVATE ${DUZOZAR_PCH_CORE})
     duzozar_pch_set(pch_widgets Qt6::Widgets)
     target_precompile_headers(pch_widgets PRIVATE ${DUZOZAR_PCH_WIDGETS})
+    duzozar_pch_set(pch_qtest Qt6::Test Qt6::Widgets)
+    duzozar_drop_test_folders(pch_qtest)
+    target_precompile_headers(pch_qtest PRIVATE ${DUZOZAR_PCH_WIDGETS} <QTemporaryDir> <QtTest>)
     duzozar_pch_set(pch_gtest Qt6::Core GTest::gtest GTest::gmock)
     target_precompile_headers(pch_gtest PRIVATE ${DUZOZAR_PCH_CORE} <QTemporaryDir> <gmock/gmock.h> <gtest/gtest.h>)
 
@@ -49,6 +72,9 @@ function(duzozar_precompile_headers)
         duzozar_reached_libraries(${target} reached)
         if("GTest::gtest" IN_LIST reached)
             set(chosen pch_gtest)
+        elseif("Qt6::Test" IN_LIST reached)
+            set(chosen pch_qtest)
+            duzozar_drop_test_folders(${target})
         elseif("Qt6::Widgets" IN_LIST reached)
             set(chosen pch_widgets)
         elseif("Qt6::Core" IN_LIST reached)
@@ -57,5 +83,6 @@ function(duzozar_precompile_headers)
             continue()
         endif()
         target_precompile_headers(${target} REUSE_FROM ${chosen})
+        duzozar_skip_pch_for_moc_compilation(${target})
     endforeach()
 endfunction()

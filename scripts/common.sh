@@ -8,6 +8,15 @@ step() {
     echo "== $1: $((SECONDS - started)) s"
 }
 
+# wait_for_install PID LOG: waits for an install-deps.sh started in the background; on failure shows its log.
+wait_for_install() {
+    if ! wait "$1"; then
+        cat "$2" >&2
+        echo "installing the test dependencies failed" >&2
+        return 1
+    fi
+}
+
 # configure FOLDER [CMAKE-ARGUMENTS...]: a build folder with warnings as errors, as in CI. Optimised as the package
 # is, without debug information: nothing in the suite reads it, and it makes the build a good deal slower (the
 # package strips it anyway). A folder for the debugger is configured by hand, with RelWithDebInfo.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the program, the simulator and the tests need; with --deep-checks also
-# clang, for the sanitizer and fuzz builds of scripts/deep-checks.sh.
+# Installs every Debian package the build, the program, the simulator and the tests need; with --build only those the
+# build needs; with --deep-checks also clang, for the sanitizer and fuzz builds of scripts/deep-checks.sh.
 set -euo pipefail
 
 sudo=""
@@ -12,16 +12,22 @@ if [ "$(id -u)" -ne 0 ]; then
     sudo="sudo"
 fi
 
-packages=(
-    # build; mold links the test programs several times faster than GNU ld
-    g++ cmake ninja-build make pkg-config clang-format mold
+# What compiling and linking the tree needs, and the fonts the build's icon rendering draws with.
+build_packages=(
+    # mold links the test programs several times faster than GNU ld
+    g++ cmake ninja-build make pkg-config mold
     # libraries
     qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev libgmock-dev googletest
     # the runtime monitor's trend chart (Qt Charts finds itself only with the OpenGL module's CMake files, which
     # qt6-charts-dev does not bring)
     qt6-charts-dev libqt6opengl6-dev
+    fonts-dejavu-core fonts-dejavu-extra
+)
+# What running the program, the tests and the package checks need besides.
+other_packages=(
+    clang-format
     # running the program under a real or virtual display (xvfb-run needs xauth), screenshots
-    xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-dejavu-extra
+    xvfb xauth xdotool imagemagick
     # independent Modbus peers for the interoperability tests
     socat python3 python3-pymodbus python3-serial python3-serial-asyncio mbpoll
     # the Debian package: CPack's scan of the programs' libraries (file, dpkg-shlibdeps), and the checks of the
@@ -29,13 +35,18 @@ packages=(
     file dpkg-dev lintian desktop-file-utils appstream groff-base
 )
 case "${1:-}" in
-"") ;;
+"")
+    packages=("${build_packages[@]}" "${other_packages[@]}")
+    ;;
+--build)
+    packages=("${build_packages[@]}")
+    ;;
 --deep-checks)
     # fuzz targets: clang with libFuzzer and the sanitizer runtimes
-    packages+=(clang libclang-rt-dev)
+    packages=("${build_packages[@]}" "${other_packages[@]}" clang libclang-rt-dev)
     ;;
 *)
-    echo "usage: install-deps.sh [--deep-checks]" >&2
+    echo "usage: install-deps.sh [--build|--deep-checks]" >&2
     exit 1
     ;;
 esac
