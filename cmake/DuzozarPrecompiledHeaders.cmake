@@ -28,20 +28,6 @@ function(duzozar_pch_set name)
     target_link_libraries(${name} PRIVATE project_options ${ARGN})
 endfunction()
 
-# The source AUTOMOC compiles its moc files in is empty for most targets: their Qt Test sources include their own
-# moc output, and most test programs have no signals at all. Loading a precompiled header to compile nothing took a
-# sixth of the whole build, so that source goes without one; where it holds moc output, that output includes
-# little beyond the class's own header.
-function(duzozar_skip_pch_for_moc_compilation target)
-    get_target_property(automoc ${target} AUTOMOC)
-    if(NOT automoc)
-        return()
-    endif()
-    get_target_property(binary_dir ${target} BINARY_DIR)
-    set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${target}
-                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-endfunction()
-
 # Qt Test defines each program's source and build folders for finding test data, which no test here does; as they
 # differ from folder to folder, they would keep one precompiled <QtTest> from serving every widget test.
 function(duzozar_drop_test_folders target)
@@ -83,6 +69,5 @@ function(duzozar_precompile_headers)
             continue()
         endif()
         target_precompile_headers(${target} REUSE_FROM ${chosen})
-        duzozar_skip_pch_for_moc_compilation(${target})
     endforeach()
 endfunction()
