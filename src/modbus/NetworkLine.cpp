@@ -33,19 +33,8 @@ int remainingMs(const std::optional<Clock::time_point>& deadline) {
 
 } // namespace
 
-NetworkLine::NetworkLine() {
-    if (pipe2(m_cancel, O_NONBLOCK | O_CLOEXEC) != 0) {
-        m_cancel[0] = -1;
-        m_cancel[1] = -1;
-    }
-}
-
 NetworkLine::~NetworkLine() {
     close();
-    for (const int fd : m_cancel) {
-        if (fd >= 0)
-            ::close(fd);
-    }
 }
 
 int NetworkLine::open(const std::string& devicePath) {
@@ -126,7 +115,8 @@ SerialTimeouts NetworkLine::timeouts() const {
 }
 
 int NetworkLine::receiveMore(int waitMs) {
-    pollfd fds[2] = {{.fd = m_fd, .events = POLLIN, .revents = 0}, {.fd = m_cancel[0], .events = POLLIN, .revents = 0}};
+    pollfd fds[2] = {{.fd = m_fd, .events = POLLIN, .revents = 0},
+                     {.fd = m_cancel.descriptor(), .events = POLLIN, .revents = 0}};
     int ready = 0;
     do {
         ready = poll(fds, 2, waitMs);
@@ -136,7 +126,7 @@ int NetworkLine::receiveMore(int waitMs) {
     if (ready == 0)
         return ETIMEDOUT;
     if (fds[1].revents != 0) {
-        drainCancel();
+        m_cancel.drain();
         return ECANCELED;
     }
     std::uint8_t chunk[512];
@@ -236,20 +226,11 @@ bool NetworkLine::takeReply(std::uint8_t* buffer, int capacity, int& received) {
 }
 
 void NetworkLine::cancelRead() {
-    if (m_cancel[1] >= 0) {
-        const char wake = 1;
-        [[maybe_unused]] const ssize_t ignored = ::write(m_cancel[1], &wake, 1);
-    }
+    m_cancel.wake();
 }
 
 void NetworkLine::discardCancel() {
-    drainCancel();
-}
-
-void NetworkLine::drainCancel() {
-    char sink[16];
-    while (m_cancel[0] >= 0 && ::read(m_cancel[0], sink, sizeof sink) > 0) {
-    }
+    m_cancel.drain();
 }
 
 int NetworkLine::write(const std::uint8_t* data, int length, int& written) {

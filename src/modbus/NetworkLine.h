@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NetworkAddress.h"
+#include "PollWakeUp.h"
 #include "SerialLine.h"
 
 #include <mutex>
@@ -18,7 +19,7 @@
 // the connection reads as ECONNRESET, a line that is gone.
 class NetworkLine : public SerialLine {
 public:
-    NetworkLine();
+    NetworkLine() = default;
     ~NetworkLine() override;
     NetworkLine(const NetworkLine&) = delete;
     NetworkLine& operator=(const NetworkLine&) = delete;
@@ -62,13 +63,13 @@ private:
     int readStream(std::uint8_t* buffer, int capacity, int& received, const ReplyCompleteTest& complete);
     int readModbusTcp(std::uint8_t* buffer, int capacity, int& received);
     int sendAll(const std::uint8_t* data, int length);
-    void drainCancel();
 
     NetworkAddress m_address{};
     // The reason text of a name that would not resolve, given for the error open returned for it.
     std::string m_resolveFailure{};
     int m_fd = -1;
-    int m_cancel[2] = {-1, -1};
+    // Wakes a blocked poll() in read().
+    PollWakeUp m_cancel;
     mutable std::mutex m_timeoutsMutex;
     SerialTimeouts m_timeouts{};
     // Bytes received and not yet handed over (Modbus TCP gathers whole replies here).

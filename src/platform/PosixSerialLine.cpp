@@ -43,19 +43,8 @@ int errorOf(int result) {
 
 } // namespace
 
-PosixSerialLine::PosixSerialLine() {
-    if (pipe2(m_cancel, O_NONBLOCK | O_CLOEXEC) != 0) {
-        m_cancel[0] = -1;
-        m_cancel[1] = -1;
-    }
-}
-
 PosixSerialLine::~PosixSerialLine() {
     close();
-    for (const int fd : m_cancel) {
-        if (fd >= 0)
-            ::close(fd);
-    }
 }
 
 int PosixSerialLine::open(const std::string& devicePath) {
@@ -81,7 +70,7 @@ int PosixSerialLine::open(const std::string& devicePath) {
         ioctl(fd, TIOCSSERIAL, &serial);
     }
     m_fd = fd;
-    drainCancel();
+    m_cancel.drain();
     return 0;
 }
 
@@ -189,7 +178,7 @@ int PosixSerialLine::readUntil(std::uint8_t* buffer, int capacity, int& received
             wait = wait < 0 ? static_cast<int>(limits.readInterval)
                             : std::min(wait, static_cast<int>(limits.readInterval));
         pollfd fds[2] = {{.fd = m_fd, .events = POLLIN, .revents = 0},
-                         {.fd = m_cancel[0], .events = POLLIN, .revents = 0}};
+                         {.fd = m_cancel.descriptor(), .events = POLLIN, .revents = 0}};
         const int ready = poll(fds, 2, wait);
         if (ready < 0) {
             if (errno == EINTR)
@@ -199,7 +188,7 @@ int PosixSerialLine::readUntil(std::uint8_t* buffer, int capacity, int& received
         if (ready == 0)
             break;
         if (fds[1].revents != 0) {
-            drainCancel();
+            m_cancel.drain();
             break;
         }
         if (fds[0].revents & POLLIN) {
@@ -223,20 +212,11 @@ int PosixSerialLine::readUntil(std::uint8_t* buffer, int capacity, int& received
 }
 
 void PosixSerialLine::cancelRead() {
-    if (m_cancel[1] >= 0) {
-        const char wake = 1;
-        [[maybe_unused]] const ssize_t ignored = ::write(m_cancel[1], &wake, 1);
-    }
+    m_cancel.wake();
 }
 
 void PosixSerialLine::discardCancel() {
-    drainCancel();
-}
-
-void PosixSerialLine::drainCancel() {
-    char sink[16];
-    while (m_cancel[0] >= 0 && ::read(m_cancel[0], sink, sizeof sink) > 0) {
-    }
+    m_cancel.drain();
 }
 
 int PosixSerialLine::write(const std::uint8_t* data, int length, int& written) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PollWakeUp.h"
 #include "SerialLine.h"
 
 #include <atomic>
@@ -13,7 +14,7 @@
 // tests) are recognised and the settings they cannot carry are ignored.
 class PosixSerialLine : public SerialLine {
 public:
-    PosixSerialLine();
+    PosixSerialLine() = default;
     ~PosixSerialLine() override;
     PosixSerialLine(const PosixSerialLine&) = delete;
     PosixSerialLine& operator=(const PosixSerialLine&) = delete;
@@ -38,7 +39,6 @@ public:
     bool isPseudoTerminal() const { return m_pseudoTerminal; }
 
 private:
-    void drainCancel();
     void noteTraffic();
 
     int m_fd = -1;
@@ -49,8 +49,8 @@ private:
     // Time-outs may change while another thread waits in read(); each read takes a copy at its start.
     mutable std::mutex m_timeoutsMutex;
     SerialTimeouts m_timeouts{};
-    // A byte written to m_cancel[1] wakes a blocked poll() in read().
-    int m_cancel[2] = {-1, -1};
+    // Wakes a blocked poll() in read().
+    PollWakeUp m_cancel;
     // lastTraffic() as a count of the steady clock: written by the reading and the writing thread.
     std::atomic<std::chrono::steady_clock::rep> m_lastTraffic{0};
 };

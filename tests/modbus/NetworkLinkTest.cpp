@@ -3,6 +3,7 @@
 #include "ModThread.h"
 #include "ModbusCodec.h"
 #include "NetworkAddress.h"
+#include "NetworkLine.h"
 #include "ScriptedOperatorDialogs.h"
 #include "StartedSimulator.h"
 
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -367,6 +369,51 @@ TEST(NetworkLink, APeerThatClosedBetweenTransactionsIsConnectedToAgainWithoutAFa
         EXPECT_EQ(peer.accepted(), 2);
         EXPECT_TRUE(l.problems().isEmpty()) << l.problems().toStdString();
     }
+}
+
+// A read that waits on a peer which never answers ends at a cancel from another thread, as on a serial line; a
+// cancel given before the read ends it too, and a discarded one is forgotten. The peer is a listener's queue: the
+// connection is made there and nothing is ever sent.
+TEST(NetworkLine, ACancelEndsAPendingReadOrTheNextOne) {
+    using Clock = std::chrono::steady_clock;
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    for (const char* scheme : {"tcp", "socket"}) {
+        SCOPED_TRACE(scheme);
+        NetworkLine line;
+        ASSERT_EQ(line.open(std::string(scheme) + "://127.0.0.1:" + std::to_string(ntohs(address.sin_port))), 0);
+        ASSERT_EQ(line.setTimeouts({.readInterval = 20, .readTotalConstant = 60000}), 0);
+        std::uint8_t buffer[16] = {};
+        int received = -1;
+        auto start = Clock::now();
+        std::thread canceller([&line] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            line.cancelRead();
+        });
+        EXPECT_EQ(line.read(buffer, 16, received), 0);
+        canceller.join();
+        EXPECT_EQ(received, 0);
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(30)) << "a pending read ends at the cancel";
+
+        line.cancelRead();
+        start = Clock::now();
+        EXPECT_EQ(line.read(buffer, 16, received), 0);
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(30)) << "a cancel before the read ends the read";
+
+        ASSERT_EQ(line.setTimeouts({.readInterval = 20, .readTotalConstant = 100}), 0);
+        line.cancelRead();
+        line.discardCancel();
+        start = Clock::now();
+        EXPECT_EQ(line.read(buffer, 16, received), 0);
+        EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(90)) << "a discarded cancel is forgotten";
+    }
+    ::close(listener);
 }
 
 TEST(NetworkLink, AddressesAreReadAsOperatorsWriteThem) {
