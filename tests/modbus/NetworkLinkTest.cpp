@@ -18,6 +18,7 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
+#include <stdexcept>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -260,6 +261,26 @@ private:
     std::thread m_thread;
 };
 
+// A loopback port whose connections wait in the listener's queue and are never accepted: a connection is made
+// while the queue has room, and nothing is ever sent on it.
+struct SilentListener {
+    explicit SilentListener(int backlog) {
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd, backlog) != 0 ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            throw std::runtime_error(std::string("listen: ") + std::strerror(errno));
+    }
+    ~SilentListener() { ::close(fd); }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+    int port() const { return ntohs(address.sin_port); }
+
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+};
+
 constexpr std::uint8_t Untouched = 0xEE;
 
 // Reads the peer's value; true when the read succeeded and brought it.
@@ -333,18 +354,11 @@ TEST(NetworkLink, ARefusedConnectionIsSaidWithTheAddressUntilThePeerListens) {
 TEST(NetworkLink, AConnectionThatIsNotMadeEndsAtItsTimeOutWhileTheEventsRun) {
     // A listener whose queue is full, with one connection never accepted: the kernel drops further connections'
     // first packets, as a host that does not answer does.
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const SilentListener listener(0);
     const int queued = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_EQ(::connect(queued, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(::connect(queued, reinterpret_cast<const sockaddr*>(&listener.address), sizeof listener.address), 0);
 
-    NetworkLink l(QStringLiteral("tcp://127.0.0.1:%1").arg(ntohs(address.sin_port)));
+    NetworkLink l(QStringLiteral("tcp://127.0.0.1:%1").arg(listener.port()));
     bool eventsRan = false;
     QTimer::singleShot(0, [&] { eventsRan = true; });
     EXPECT_FALSE(l.open());
@@ -353,7 +367,6 @@ TEST(NetworkLink, AConnectionThatIsNotMadeEndsAtItsTimeOutWhileTheEventsRun) {
     EXPECT_EQ(l.link.openErrorText(), l.address + QStringLiteral(": Connection timed out"));
     EXPECT_TRUE(l.problems().isEmpty()) << l.problems().toStdString();
     ::close(queued);
-    ::close(listener);
 }
 
 TEST(NetworkLink, APeerThatClosedBetweenTransactionsIsConnectedToAgainWithoutAFailure) {
@@ -376,18 +389,11 @@ TEST(NetworkLink, APeerThatClosedBetweenTransactionsIsConnectedToAgainWithoutAFa
 // connection is made there and nothing is ever sent.
 TEST(NetworkLine, ACancelEndsAPendingReadOrTheNextOne) {
     using Clock = std::chrono::steady_clock;
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const SilentListener listener(4);
     for (const char* scheme : {"tcp", "socket"}) {
         SCOPED_TRACE(scheme);
         NetworkLine line;
-        ASSERT_EQ(line.open(std::string(scheme) + "://127.0.0.1:" + std::to_string(ntohs(address.sin_port))), 0);
+        ASSERT_EQ(line.open(std::string(scheme) + "://127.0.0.1:" + std::to_string(listener.port())), 0);
         ASSERT_EQ(line.setTimeouts({.readInterval = 20, .readTotalConstant = 60000}), 0);
         std::uint8_t buffer[16] = {};
         int received = -1;
@@ -413,7 +419,6 @@ TEST(NetworkLine, ACancelEndsAPendingReadOrTheNextOne) {
         EXPECT_EQ(line.read(buffer, 16, received), 0);
         EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(90)) << "a discarded cancel is forgotten";
     }
-    ::close(listener);
 }
 
 TEST(NetworkLink, AddressesAreReadAsOperatorsWriteThem) {
