@@ -3,10 +3,11 @@
 # reused by every target of its kind, chosen by the libraries the target reaches: GoogleTest, Qt Test (the widget
 # tests, whose <QtTest> brings the whole of Qt Core), Qt Widgets or Qt Core. Reuse is sound because every target of
 # a set compiles with the set's flags (project_options, and the test code's optimisation, which follows the same
-# libraries); a set that does not fit is an error (-Winvalid-pch with -Werror), never a silently slower build. On by default with GCC and no compiler launcher: the test command's
-# build. The clang builds (sanitizers and fuzzing, scripts/deep-checks.sh) keep compiling every header in every
-# source, and so does a build through ccache, which caches nothing compiled against a precompiled header unless its
-# sloppiness allows pch_defines and time_macros, and which spares more than the headers when it hits.
+# libraries); a set that does not fit is an error (-Winvalid-pch with -Werror), never a silently slower build. On by
+# default with GCC and no compiler launcher: the test command's build. The clang builds (sanitizers and fuzzing,
+# scripts/deep-checks.sh) keep compiling every header in every source, and so does a build through ccache, which
+# caches nothing compiled against a precompiled header unless its sloppiness allows pch_defines and time_macros, and
+# which spares more than the headers when it hits.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     set(pch_default ON)
 else()
